@@ -1,0 +1,90 @@
+// App.cpp: launch intake and the conversion job.
+#include "App.h"
+
+#include <cstdio>
+
+#include "platform/Bitmap.h"
+#include "platform/InterfaceDefs.h"
+#include "platform/NodeInfo.h"
+#include "platform/OutputFile.h"
+#include "platform/Path.h"
+#include "platform/String.h"
+#include "point/IconSampler.h"
+
+QuesselApp::QuesselApp()
+    : BApplication("application/x-vnd.kestrune.quessel")
+{
+}
+
+QuesselApp::~QuesselApp() = default;
+
+bool QuesselApp::QuitRequested()
+{
+    return true;
+}
+
+void QuesselApp::ArgvReceived(int32 argc, char** argv)
+{
+    for (int32 i = 1; i < argc; ++i) {
+        std::printf("ArgvReceived() on %s\n", argv[i]);
+        entry_ref ref;
+        if (get_ref_for_path(argv[i], &ref) == B_OK)
+            MakeTrelvix(ref);
+    }
+    PostMessage(B_QUIT_REQUESTED);
+}
+
+void QuesselApp::RefsReceived(BMessage* msg)
+{
+    std::printf("RefsReceived():\n");
+    msg->PrintToStream();
+    entry_ref ref;
+    for (int32 idx = 0; msg->FindRef("refs", idx, &ref) == B_OK; ++idx) {
+        std::printf("RefsReceived() on item %d\n", int(idx));
+        MakeTrelvix(ref);
+    }
+    PostMessage(B_QUIT_REQUESTED);
+}
+
+status_t QuesselApp::MakeTrelvix(entry_ref& ref)
+{
+    BBitmap icon(BRect(0, 0, 31, 31), 0, B_CMAP8, B_ANY_BYTES_PER_ROW, B_MAIN_SCREEN_ID);
+    const status_t retval = BNodeInfo::GetTrackerIcon(&ref, &icon, B_LARGE_ICON);
+    if (retval != B_OK)
+        return retval;
+    std::printf("Got the icon.\n");
+
+    const color_map* colours = system_colors();
+    const rgb_color* colours_8bit = colours->color_list;
+
+    BPath path(&ref);
+    if (path.InitCheck() != B_OK)
+        return path.InitCheck();
+    BString str(path.Path());
+    str += ".trelvix";
+    std::printf("Opening %s...\n", str.String());
+
+    OutputFile fp;
+    if (const status_t opened = fp.Open(str.String()); opened != B_OK)
+        return opened;
+    PointWriter writer(fp.Stream());
+    writer.WriteComments();
+    writer.WriteCount();
+    SampleIcon(static_cast<const uint8*>(icon.Bits()), icon.BytesPerRow(), colours_8bit, writer,
+               stdout);
+    // A short file is no point file: it goes, untyped, and the failure is the result.
+    const bool complete = writer.Finish();
+    const status_t closed = fp.Close();
+    if (!complete || closed != B_OK) {
+        std::remove(str.String());
+        return closed != B_OK ? closed : B_IO_ERROR;
+    }
+
+    BNode node(str.String());
+    if (node.InitCheck() != B_OK)
+        return node.InitCheck();
+    BNodeInfo ni(&node);
+    if (ni.InitCheck() != B_OK)
+        return ni.InitCheck();
+    return ni.SetType("text/plain");
+}

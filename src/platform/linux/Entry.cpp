@@ -1,0 +1,70 @@
+// Entry.cpp: path resolution to entry references.
+#include "platform/Entry.h"
+
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+#include <sys/stat.h>
+
+namespace {
+
+// The directory at `path`, resolved to an absolute path without links.
+status_t ResolveDirectory(const std::string& path, std::string* resolved, struct stat* st)
+{
+    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), std::free);
+    if (!real)
+        return StatusFromErrno(errno);
+    if (stat(real.get(), st) != 0)
+        return StatusFromErrno(errno);
+    if (!S_ISDIR(st->st_mode))
+        return B_NOT_A_DIRECTORY;
+    *resolved = real.get();
+    return B_OK;
+}
+
+status_t FillRef(const std::string& directory, std::string name, entry_ref* ref)
+{
+    std::string resolved;
+    struct stat st;
+    if (const status_t status = ResolveDirectory(directory, &resolved, &st); status != B_OK)
+        return status;
+    ref->device = st.st_dev;
+    ref->directory = st.st_ino;
+    ref->directory_path = std::move(resolved);
+    ref->name = std::move(name);
+    return B_OK;
+}
+
+// A path naming a directory itself: the reference is that directory in its parent,
+// except "/", which stands in for itself as "." in "/".
+status_t RefForDirectory(const std::string& path, entry_ref* ref)
+{
+    std::string resolved;
+    struct stat st;
+    if (const status_t status = ResolveDirectory(path, &resolved, &st); status != B_OK)
+        return status;
+    if (resolved == "/")
+        return FillRef("/", ".", ref);
+    const std::size_t slash = resolved.rfind('/');
+    return FillRef(slash == 0 ? "/" : resolved.substr(0, slash), resolved.substr(slash + 1), ref);
+}
+
+}  // namespace
+
+status_t get_ref_for_path(const char* path, entry_ref* ref)
+{
+    if (path == nullptr || ref == nullptr || *path == '\0')
+        return B_BAD_VALUE;
+    const std::string text(path);
+    const std::size_t slash = text.rfind('/');
+    const std::string leaf = slash == std::string::npos ? text : text.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        return RefForDirectory(text, ref);
+    if (leaf.size() > NAME_MAX)
+        return B_NAME_TOO_LONG;
+    const std::string directory = slash == std::string::npos ? "." :
+                                  slash == 0                 ? "/" :
+                                                               text.substr(0, slash);
+    return FillRef(directory, leaf, ref);
+}

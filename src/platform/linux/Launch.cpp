@@ -1,0 +1,62 @@
+// Launch.cpp: process start-up, before main and before anything else opens a file:
+// standard streams made valid, SIGPIPE ignored, GLib's logging kept off standard error,
+// and the launch arguments taken.
+#include "platform/linux/Launch.h"
+
+#include <fcntl.h>
+#include <glib.h>
+#include <signal.h>
+#include <unistd.h>
+
+namespace {
+
+std::vector<std::string>& Arguments()
+{
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+// A closed standard stream would hand its number to the next file opened: a point
+// file could then receive the trace.
+void MakeStandardStreamsValid()
+{
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+        if (fcntl(fd, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+        if (null >= 0 && null != fd) {
+            dup2(null, fd);
+            close(null);
+        }
+    }
+}
+
+GLogWriterOutput DiscardLog(GLogLevelFlags, const GLogField*, gsize, gpointer)
+{
+    return G_LOG_WRITER_HANDLED;
+}
+
+void DiscardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+// glibc hands every constructor the process's arguments.
+__attribute__((constructor(101))) void StartProcess(int argc, char** argv, char**)
+{
+    MakeStandardStreamsValid();
+    signal(SIGPIPE, SIG_IGN);
+    g_log_set_writer_func(DiscardLog, nullptr, nullptr);
+    g_log_set_default_handler(DiscardOldStyleLog, nullptr);
+    for (int i = 0; i < argc; ++i)
+        Arguments().emplace_back(argv[i]);
+}
+
+}  // namespace
+
+const std::vector<std::string>& LaunchArguments()
+{
+    return Arguments();
+}
+
+void SetLaunchArguments(std::vector<std::string> arguments)
+{
+    Arguments() = std::move(arguments);
+}
