@@ -140,15 +140,15 @@ void BApplication::PostLaunch()
     bool all_uris = true;
     for (const std::string& item : items)
         all_uris = all_uris && IsUri(item);
+    // The launch comes before anything posted ahead of Run().
     if (all_uris) {
-        const BMessage refs = RefsForUris(items);
-        PostMessage(&refs);
+        queue_.push_front(RefsForUris(items));
         return;
     }
     BMessage argv(B_ARGV_RECEIVED);
     for (const std::string& argument : arguments)
         argv.AddString("argv", argument.c_str());
-    PostMessage(&argv);
+    queue_.push_front(std::move(argv));
 }
 
 void BApplication::Dispatch(BMessage& message)

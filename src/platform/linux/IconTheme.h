@@ -18,7 +18,8 @@ enum class IconKind { kDocument, kFolder, kOther };
 const MappedIcon& IconForEntry(const std::string& path, IconKind kind);
 
 // The seam for tests: look icons up in `theme` under `search_path` instead of the
-// desktop's theme, forgetting every icon mapped so far.
+// desktop's theme (with no search path, the desktop's theme again), forgetting every
+// icon mapped so far.
 void UseIconTheme(const std::vector<std::string>& search_path, const std::string& theme);
 
 // The icon used when no theme has one.

@@ -157,6 +157,9 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
 {
     ThemeState& state = State();
     state.icons.clear();
+    state.theme.reset();
+    if (search_path.empty())
+        return;
     state.theme.reset(gtk_icon_theme_new());
     std::vector<const char*> paths;
     for (const std::string& path : search_path)

@@ -1,0 +1,122 @@
+// Tests of the application loop: what the launch delivers, message order, and quitting.
+#include "platform/Application.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fstream>
+
+#include "platform/Path.h"
+#include "platform/linux/Launch.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Records each hook's call; quits once asked as often as `quit_after` says.
+class RecordingApp : public BApplication {
+public:
+    explicit RecordingApp(const char* signature = "application/x-vnd.kestrune.test")
+        : BApplication(signature)
+    {
+    }
+
+    bool QuitRequested() override
+    {
+        calls.push_back("quit?");
+        return --quit_after <= 0;
+    }
+    void ArgvReceived(int32 argc, char** argv) override
+    {
+        std::string call = "argv";
+        for (int32 i = 0; i < argc; ++i)
+            call += std::string(" [") + argv[i] + "]";
+        calls.push_back(call);
+    }
+    void RefsReceived(BMessage* message) override
+    {
+        std::string call = "refs";
+        entry_ref ref;
+        for (int32 i = 0; message->FindRef("refs", i, &ref) == B_OK; ++i)
+            call += " [" + std::string(BPath(&ref).Path()) + "]";
+        calls.push_back(call);
+        PostMessage(B_QUIT_REQUESTED);
+    }
+
+    std::vector<std::string> calls;
+    int quit_after = 1;
+};
+
+class ApplicationTest : public testing::Test {
+protected:
+    ~ApplicationTest() override { SetLaunchArguments({}); }
+};
+
+TEST_F(ApplicationTest, PathsGoToArgvReceivedUnchanged)
+{
+    SetLaunchArguments({"quessel", "a b", "-x", "file:/not-a-uri", "\xff"});
+    RecordingApp app;
+    app.PostMessage(B_QUIT_REQUESTED);
+    app.Run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"argv [quessel] [a b] [-x] [file:/not-a-uri] [\xff]",
+                                                   "quit?"}));
+}
+
+TEST_F(ApplicationTest, UrisGoToRefsReceivedAsOneEntryList)
+{
+    TempDir dir;
+    const std::string real = std::filesystem::canonical(dir.Path()).string();
+    std::ofstream(dir / "a b.txt") << "x";
+    SetLaunchArguments({"quessel", "file://" + real + "/a%20b.txt",
+                        "http://example.invalid/remote.txt", "file://" + real + "/new%0A"});
+    RecordingApp app;
+    app.Run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{
+                             "refs [" + real + "/a b.txt] [" + real + "/new\n]", "quit?"}));
+}
+
+TEST_F(ApplicationTest, AnyPathAmongUrisMakesThemAllArguments)
+{
+    SetLaunchArguments({"quessel", "file:///tmp/x", "relative"});
+    RecordingApp app;
+    app.PostMessage(B_QUIT_REQUESTED);
+    app.Run();
+    EXPECT_EQ(app.calls.front(), "argv [quessel] [file:///tmp/x] [relative]");
+}
+
+TEST_F(ApplicationTest, MessagesAreHandledInOrderUntilAQuitIsGranted)
+{
+    SetLaunchArguments({"quessel"});
+    RecordingApp app;
+    app.quit_after = 2;
+    BMessage refs(B_REFS_RECEIVED);
+    app.PostMessage(B_QUIT_REQUESTED);  // refused
+    app.PostMessage(&refs);             // posts the quit that is granted
+    app.PostMessage(B_QUIT_REQUESTED);  // never reached
+    app.Run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"quit?", "refs", "quit?"}));
+}
+
+TEST_F(ApplicationTest, IdleUntilAQuitSignal)
+{
+    SetLaunchArguments({"quessel"});
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        RecordingApp app;
+        raise(signal);  // blocked while the application lives: it waits for the loop
+        app.Run();
+        EXPECT_EQ(app.calls, std::vector<std::string>{"quit?"}) << signal;
+    }
+}
+
+TEST_F(ApplicationTest, ABadSignatureNeverRuns)
+{
+    SetLaunchArguments({"quessel", "a"});
+    for (const char* signature : {"text/x-vnd.test", "application/", "application/a b", "x"}) {
+        RecordingApp app(signature);
+        EXPECT_EQ(app.InitCheck(), B_BAD_VALUE) << signature;
+        app.Run();
+        EXPECT_TRUE(app.calls.empty()) << signature;
+    }
+    EXPECT_EQ(RecordingApp().InitCheck(), B_OK);
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+// Tests of the file type attribute and of the status codes its failures come back as.
+#include "platform/NodeInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/xattr.h>
+
+#include "support/Mount.h"
+#include "support/SyscallOverride.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string TypeOf(const std::string& path)
+{
+    char value[256];
+    const ssize_t size = getxattr(path.c_str(), "user.mime_type", value, sizeof value);
+    return size < 0 ? "" : std::string(value, std::size_t(size));
+}
+
+TEST(NodeInfo, SetTypeStoresTheMimeTypeWithoutTerminator)
+{
+    TempDir dir;
+    const std::string file = dir / "a.trelvix";
+    std::ofstream(file) << "x";
+    BNode node(file.c_str());
+    BNodeInfo info(&node);
+    ASSERT_EQ(info.InitCheck(), B_OK);
+    EXPECT_EQ(info.SetType("text/plain"), B_OK);
+    EXPECT_EQ(TypeOf(file), "text/plain");
+    EXPECT_EQ(getxattr(file.c_str(), "user.mime_type", nullptr, 0), 10);
+    EXPECT_EQ(info.SetType("application/vnd.kestrune+json"), B_OK);
+    EXPECT_EQ(TypeOf(file), "application/vnd.kestrune+json");
+}
+
+TEST(NodeInfo, RejectsWhatIsNotAMimeType)
+{
+    TempDir dir;
+    const std::string file = dir / "a";
+    std::ofstream(file) << "x";
+    BNode node(file.c_str());
+    BNodeInfo info(&node);
+    for (const char* type : {"", "text", "text/", "/plain", "text/plain/x", "text plain/x",
+                             "te\nxt/plain", "-text/plain"})
+        EXPECT_EQ(info.SetType(type), B_BAD_VALUE) << type;
+    EXPECT_EQ(info.SetType(nullptr), B_BAD_VALUE);
+    EXPECT_EQ(TypeOf(file), "");
+}
+
+TEST(NodeInfo, UninitialisedNodesReportTheirError)
+{
+    TempDir dir;
+    BNode missing((dir / "missing").c_str());
+    EXPECT_EQ(missing.InitCheck(), B_ENTRY_NOT_FOUND);
+    BNodeInfo info(&missing);
+    EXPECT_EQ(info.InitCheck(), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(info.SetType("text/plain"), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(BNodeInfo(nullptr).InitCheck(), B_BAD_VALUE);
+}
+
+TEST(NodeInfo, FileSystemWithoutUserAttributes)
+{
+    TempDir dir;
+    Mount ramfs("ramfs", dir.Path());
+    if (!ramfs.Mounted())
+        GTEST_SKIP() << "mounting a ramfs needs root";
+    const std::string file = dir / "a";
+    std::ofstream(file) << "x";
+    BNode node(file.c_str());
+    EXPECT_EQ(BNodeInfo(&node).SetType("text/plain"), B_UNSUPPORTED);
+}
+
+TEST(Status, ErrnoValuesMapToOneStatusEach)
+{
+    EXPECT_EQ(StatusFromErrno(ENOSPC), B_DEVICE_FULL);
+    EXPECT_EQ(StatusFromErrno(ENOENT), B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(StatusFromErrno(EACCES), B_PERMISSION_DENIED);
+    EXPECT_EQ(StatusFromErrno(EOPNOTSUPP), B_UNSUPPORTED);
+    EXPECT_EQ(StatusFromErrno(0), B_ERROR);
+    for (int e = 1; e < 4096; ++e) {
+        ASSERT_LT(StatusFromErrno(e), 0);
+        ASSERT_NE(StatusFromErrno(e), B_ERROR);
+        ASSERT_NE(StatusFromErrno(e), B_NAME_NOT_FOUND);
+        ASSERT_NE(StatusFromErrno(e), B_BAD_INDEX);
+        ASSERT_NE(StatusFromErrno(e), B_BAD_TYPE);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,59 @@
+// Tests of the system palette and the mapping of pixels onto it.
+#include "platform/linux/Palette.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <tuple>
+
+namespace {
+
+TEST(Palette, OneTransparentEntryAndDistinctOpaqueOnes)
+{
+    const rgb_color* list = system_colors()->color_list;
+    EXPECT_EQ(std::make_tuple(list[0].red, list[0].green, list[0].blue, list[0].alpha),
+              std::make_tuple(0, 0, 0, 0));
+    std::set<std::tuple<int, int, int>> colours;
+    for (int i = 1; i < 256; ++i) {
+        EXPECT_EQ(list[i].alpha, 255) << "entry " << i;
+        colours.insert({list[i].red, list[i].green, list[i].blue});
+    }
+    EXPECT_EQ(colours.size(), 255u);
+    // Cube corners and the grey ramp's ends.
+    EXPECT_EQ(list[1].red + list[1].green + list[1].blue, 0);
+    EXPECT_EQ(list[216].red + list[216].green + list[216].blue, 3 * 255);
+    EXPECT_EQ(list[217].red, 3);
+    EXPECT_EQ(list[255].red, 252);
+}
+
+TEST(Palette, PixelsMapToTheNearestEntry)
+{
+    const struct {
+        const char* what;
+        uint8 r, g, b, a;
+        uint8 index;
+    } cases[] = {
+        {"alpha 127 is transparent", 255, 255, 255, 127, 0},
+        {"alpha 0 is transparent", 10, 200, 30, 0, 0},
+        {"alpha 128 is opaque", 255, 255, 255, 128, 216},
+        {"opaque black", 0, 0, 0, 255, 1},
+        {"pure red", 255, 0, 0, 255, 1 + 36 * 5},
+        {"pure green", 0, 255, 0, 255, 1 + 6 * 5},
+        {"pure blue", 0, 0, 255, 255, 1 + 5},
+        {"near-grey takes the ramp", 100, 101, 99, 255, 217 + 15},  // grey 101
+        {"exact cube grey stays in the cube", 102, 102, 102, 255, 1 + 36 * 2 + 6 * 2 + 2},
+        {"dark grey", 5, 5, 5, 255, 217},  // grey 3
+        {"orange to the cube", 250, 130, 10, 255, 1 + 36 * 5 + 6 * 3 + 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PaletteIndex(c.r, c.g, c.b, c.a), c.index) << c.what;
+}
+
+TEST(Palette, EveryEntryMapsToItself)
+{
+    const rgb_color* list = system_colors()->color_list;
+    for (int i = 1; i < 256; ++i)
+        EXPECT_EQ(NearestOpaqueIndex(list[i].red, list[i].green, list[i].blue), i);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Tests of the file manager's icon: which icon each kind of entry gets, and its mapping.
+#include "platform/NodeInfo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/Bitmap.h"
+#include "platform/linux/IconTheme.h"
+#include "platform/linux/Palette.h"
+#include "support/FixtureTheme.h"
+
+namespace {
+
+constexpr uint8 kRed = 1 + 36 * 5;
+constexpr uint8 kGreen = 1 + 6 * 5;
+constexpr uint8 kBlue = 1 + 5;
+
+// The fixture's text icon: red inside a transparent border of four pixels.
+MappedIcon RedWithBorder()
+{
+    MappedIcon icon{};
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x)
+            icon[32 * y + x] = kRed;
+    return icon;
+}
+
+MappedIcon Filled(uint8 index)
+{
+    MappedIcon icon;
+    icon.fill(index);
+    return icon;
+}
+
+class TrackerIconTest : public testing::Test {
+protected:
+    TrackerIconTest()
+    {
+        std::ofstream(dir_ / "a.txt") << "hello\n";
+        std::ofstream(dir_ / "empty");
+        mkdir((dir_ / "folder").c_str(), 0755);
+        symlink("a.txt", (dir_ / "link").c_str());
+        symlink("missing", (dir_ / "broken").c_str());
+        mkfifo((dir_ / "fifo").c_str(), 0644);
+    }
+    ~TrackerIconTest() override { UseIconTheme({}, {}); }
+
+    // The icon of an entry of the test folder, read back at a stride of its own.
+    MappedIcon IconOf(const std::string& name, status_t* status)
+    {
+        entry_ref ref;
+        EXPECT_EQ(get_ref_for_path((dir_ / name).c_str(), &ref), B_OK);
+        BBitmap bitmap(BRect(0, 0, 31, 31), 0, B_CMAP8, 40);
+        *status = BNodeInfo::GetTrackerIcon(&ref, &bitmap, B_LARGE_ICON);
+        MappedIcon icon;
+        const auto* bits = static_cast<const uint8*>(bitmap.Bits());
+        for (int i = 0; i < 32 * 32; ++i)
+            icon[i] = bits[40 * (i / 32) + i % 32];
+        return icon;
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(TrackerIconTest, EachKindOfEntryGetsItsIcon)
+{
+    FixtureTheme theme;
+    UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    const struct {
+        const char* name;
+        MappedIcon expected;
+    } cases[] = {
+        {"a.txt", RedWithBorder()},         // PNG at its size
+        {"empty", RedWithBorder()},         // an empty file is plain text
+        {"folder", Filled(kBlue)},          // SVG, scaled up
+        {"link", RedWithBorder()},          // a link shows its target's icon
+        {"broken", Filled(kGreen)},         // none for links: the generic icon, wrong size
+        {"fifo", Filled(kGreen)},           // none for FIFOs; opening it would hang here
+    };
+    for (const auto& c : cases) {
+        status_t status;
+        EXPECT_EQ(IconOf(c.name, &status), c.expected) << c.name;
+        EXPECT_EQ(status, B_OK) << c.name;
+    }
+}
+
+TEST_F(TrackerIconTest, WithoutAnyThemeTheBuiltInIconsServe)
+{
+    TempDir nothing;
+    UseIconTheme({nothing.Path()}, "None");
+    const struct {
+        const char* name;
+        IconKind kind;
+    } cases[] = {
+        {"a.txt", IconKind::kDocument}, {"link", IconKind::kDocument},
+        {"folder", IconKind::kFolder},  {"fifo", IconKind::kOther},
+        {"broken", IconKind::kOther},
+    };
+    for (const auto& c : cases) {
+        status_t status;
+        EXPECT_EQ(IconOf(c.name, &status), BuiltinIcon(c.kind)) << c.name;
+        EXPECT_EQ(status, B_OK) << c.name;
+    }
+    EXPECT_NE(BuiltinIcon(IconKind::kDocument), BuiltinIcon(IconKind::kFolder));
+    EXPECT_NE(BuiltinIcon(IconKind::kDocument), BuiltinIcon(IconKind::kOther));
+}
+
+TEST_F(TrackerIconTest, TheDesktopThemeHasAnIconForEveryKind)
+{
+    for (const char* name : {"a.txt", "folder", "fifo", "broken"}) {
+        status_t status;
+        const MappedIcon icon = IconOf(name, &status);
+        EXPECT_EQ(status, B_OK) << name;
+        EXPECT_NE(icon, Filled(kTransparentIndex)) << name;
+    }
+}
+
+TEST_F(TrackerIconTest, RefusesMissingEntriesAndUnfitBitmaps)
+{
+    status_t status;
+    IconOf("missing", &status);
+    EXPECT_EQ(status, B_ENTRY_NOT_FOUND);
+
+    entry_ref ref;
+    ASSERT_EQ(get_ref_for_path((dir_ / "a.txt").c_str(), &ref), B_OK);
+    BBitmap rgba(BRect(0, 0, 31, 31), 0, B_RGBA32);
+    BBitmap small(BRect(0, 0, 15, 15), 0, B_CMAP8);
+    BBitmap fit(BRect(0, 0, 31, 31), 0, B_CMAP8);
+    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &rgba, B_LARGE_ICON), B_BAD_VALUE);
+    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &small, B_LARGE_ICON), B_BAD_VALUE);
+    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &fit, B_MINI_ICON), B_BAD_VALUE);
+    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &fit, B_LARGE_ICON), B_OK);
+    EXPECT_EQ(fit.BytesPerRow(), 32);
+}
+
+}  // namespace
