@@ -1,0 +1,283 @@
+// Tests of the conversion job and the intake hooks, in process.
+#include "App.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include "platform/Bitmap.h"
+#include "platform/InterfaceDefs.h"
+#include "platform/NodeInfo.h"
+#include "platform/linux/Launch.h"
+#include "support/CapturedStdout.h"
+#include "support/Mount.h"
+#include "support/QuesselAppAccess.h"
+#include "support/Reference.h"
+#include "support/SyscallOverride.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string Read(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool Exists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string TypeOf(const std::string& path)
+{
+    char value[64];
+    const ssize_t size = getxattr(path.c_str(), "user.mime_type", value, sizeof value);
+    return size < 0 ? "" : std::string(value, std::size_t(size));
+}
+
+entry_ref RefFor(const std::string& path)
+{
+    entry_ref ref;
+    EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK) << path;
+    return ref;
+}
+
+// What a conversion of `path` must write: the platform's icon through the oracle.
+std::string ExpectedFile(const std::string& path)
+{
+    entry_ref ref = RefFor(path);
+    BBitmap icon(BRect(0, 0, 31, 31), 0, B_CMAP8);
+    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &icon, B_LARGE_ICON), B_OK);
+    return ReferenceConversion(static_cast<const uint8*>(icon.Bits()), icon.BytesPerRow(),
+                               system_colors()->color_list)
+        .file;
+}
+
+struct Conversion {
+    status_t status;
+    std::string trace;
+};
+
+Conversion Convert(const std::string& path)
+{
+    entry_ref ref = RefFor(path);
+    CapturedStdout out;
+    const status_t status = QuesselAppAccess::MakeTrelvix(ref);
+    return {status, out.Text()};
+}
+
+std::string Opening(const std::string& point_file)
+{
+    return "Got the icon.\nOpening " + point_file + "...\n";
+}
+
+class JobTest : public testing::Test {
+protected:
+    JobTest() : real_(std::filesystem::canonical(dir_.Path()).string())
+    {
+        std::ofstream(dir_ / "report.txt") << "a report\n";
+        std::ofstream(dir_ / "a.trelvix") << "; an older point file\n";
+        mkdir((dir_ / "folder").c_str(), 0755);
+    }
+
+    TempDir dir_;
+    std::string real_;
+};
+
+TEST_F(JobTest, WritesATypedPointFileBesideTheEntry)
+{
+    const struct {
+        const char* entry;
+        const char* point_file;
+    } cases[] = {
+        {"report.txt", "report.txt.trelvix"},  // the extension stays
+        {"folder", "folder.trelvix"},          // beside the folder, not in it
+        {"a.trelvix", "a.trelvix.trelvix"},    // a point file converts too
+    };
+    for (const auto& c : cases) {
+        const std::string point_file = real_ + "/" + c.point_file;
+        const Conversion result = Convert(dir_ / c.entry);
+        EXPECT_EQ(result.status, B_OK) << c.entry;
+        EXPECT_EQ(Read(point_file), ExpectedFile(dir_ / c.entry)) << c.entry;
+        EXPECT_EQ(TypeOf(point_file), "text/plain") << c.entry;
+        const auto lines = Lines(result.trace);
+        ASSERT_EQ(lines.size(), 2u + 2049u) << c.entry;
+        EXPECT_EQ(result.trace.substr(0, Opening(point_file).size()), Opening(point_file));
+        EXPECT_EQ(lines[2].substr(0, 7), "bits = ");
+    }
+}
+
+TEST_F(JobTest, ASecondConversionReplacesTheFirst)
+{
+    const std::string point_file = dir_ / "report.txt.trelvix";
+    std::ofstream(point_file) << std::string(100000, 'x');
+    ASSERT_EQ(Convert(dir_ / "report.txt").status, B_OK);
+    ASSERT_EQ(Convert(dir_ / "report.txt").status, B_OK);
+    EXPECT_EQ(Read(point_file), ExpectedFile(dir_ / "report.txt"));
+}
+
+TEST_F(JobTest, AnEntryWithoutAnIconPrintsAndWritesNothing)
+{
+    const Conversion result = Convert(dir_ / "missing");
+    EXPECT_EQ(result.status, B_ENTRY_NOT_FOUND);
+    EXPECT_EQ(result.trace, "");
+    EXPECT_FALSE(Exists(dir_ / "missing.trelvix"));
+}
+
+TEST_F(JobTest, AFailedOpenLeavesNothing)
+{
+    const std::string long_name(250, 'n');  // its point file's name is too long
+    std::ofstream(dir_ / long_name) << "x";
+    const Conversion result = Convert(dir_ / long_name);
+    EXPECT_EQ(result.status, B_NAME_TOO_LONG);
+    EXPECT_EQ(result.trace, Opening(real_ + "/" + long_name + ".trelvix"));
+}
+
+TEST_F(JobTest, ADirectoryThatCannotBeWritten)
+{
+    const std::string locked = dir_ / "locked";
+    mkdir(locked.c_str(), 0755);
+    Mount tmpfs("tmpfs", locked, "size=1m");
+    status_t expected = B_PERMISSION_DENIED;
+    if (tmpfs.Mounted()) {
+        std::ofstream(locked + "/entry") << "x";
+        ASSERT_TRUE(tmpfs.MakeReadOnly());
+        expected = B_READ_ONLY_DEVICE;
+    } else if (geteuid() != 0) {
+        std::ofstream(locked + "/entry") << "x";
+        chmod(locked.c_str(), 0555);
+    } else {
+        GTEST_SKIP() << "root, and no read-only mount can be made here";
+    }
+    const Conversion result = Convert(locked + "/entry");
+    EXPECT_EQ(result.status, expected);
+    EXPECT_EQ(result.trace, Opening(real_ + "/locked/entry.trelvix"));
+    EXPECT_FALSE(Exists(locked + "/entry.trelvix"));
+}
+
+TEST_F(JobTest, AFullDiskLeavesNoShortFile)
+{
+    const std::string small = dir_ / "small";
+    mkdir(small.c_str(), 0755);
+    Mount tmpfs("tmpfs", small, "size=40k");
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    std::ofstream(small + "/entry") << "x";
+    const Conversion result = Convert(small + "/entry");
+    EXPECT_EQ(result.status, B_DEVICE_FULL);
+    EXPECT_EQ(Lines(result.trace).size(), 2u + 2049u);  // the trace is whole all the same
+    EXPECT_FALSE(Exists(small + "/entry.trelvix"));
+}
+
+TEST_F(JobTest, FailedWritesAndClosesLeaveNoShortFile)
+{
+    const struct {
+        const char* what;
+        void (*fail)(Syscalls&);
+        status_t status;
+    } cases[] = {
+        {"write", [](Syscalls& s) {
+             s.write = [](int, const void*, std::size_t) -> ssize_t {
+                 errno = EIO;
+                 return -1;
+             };
+         }, B_IO_ERROR},
+        {"short write", [](Syscalls& s) {
+             s.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+                 static bool first = true;
+                 if (!first) {
+                     errno = ENOSPC;
+                     return -1;
+                 }
+                 first = false;
+                 return ::write(fd, data, size / 2);
+             };
+         }, B_DEVICE_FULL},
+        {"close", [](Syscalls& s) {
+             s.close = [](int fd) {
+                 ::close(fd);
+                 errno = EIO;
+                 return -1;
+             };
+         }, B_IO_ERROR},
+    };
+    for (const auto& c : cases) {
+        SyscallOverride calls;
+        c.fail(calls.Table());
+        const Conversion result = Convert(dir_ / "report.txt");
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(Lines(result.trace).size(), 2u + 2049u) << c.what;
+        EXPECT_FALSE(Exists(dir_ / "report.txt.trelvix")) << c.what;
+    }
+}
+
+TEST_F(JobTest, ATypeThatCannotBeSetLeavesTheWholeFileUntyped)
+{
+    {
+        // The written file cannot be opened again as a node.
+        SyscallOverride calls;
+        calls.Table().open = [](const char* path, int flags, mode_t mode) {
+            if ((flags & O_ACCMODE) == O_RDONLY) {
+                errno = EACCES;
+                return -1;
+            }
+            return ::open(path, flags, mode);
+        };
+        EXPECT_EQ(Convert(dir_ / "report.txt").status, B_PERMISSION_DENIED);
+    }
+    EXPECT_EQ(Read(dir_ / "report.txt.trelvix"), ExpectedFile(dir_ / "report.txt"));
+    EXPECT_EQ(TypeOf(dir_ / "report.txt.trelvix"), "");
+
+    const std::string plain = dir_ / "plain";
+    mkdir(plain.c_str(), 0755);
+    Mount ramfs("ramfs", plain);
+    if (!ramfs.Mounted())
+        GTEST_SKIP() << "mounting a ramfs, which has no user attributes, needs root";
+    std::ofstream(plain + "/entry") << "x";
+    EXPECT_EQ(Convert(plain + "/entry").status, B_UNSUPPORTED);
+    EXPECT_EQ(Read(plain + "/entry.trelvix"), ExpectedFile(plain + "/entry"));
+}
+
+// The intake, with the loop run over messages built in the test.
+class IntakeTest : public testing::Test {
+protected:
+    IntakeTest() { SetLaunchArguments({"quessel"}); }
+    ~IntakeTest() override { SetLaunchArguments({}); }
+
+    std::string RunWith(const BMessage& message)
+    {
+        QuesselApp app;
+        app.PostMessage(&message);
+        CapturedStdout out;
+        app.Run();  // returns only once a hook has asked to quit
+        return out.Text();
+    }
+};
+
+TEST_F(IntakeTest, OnlyTheProgramsOwnPathConvertsNothing)
+{
+    BMessage argv(B_ARGV_RECEIVED);
+    argv.AddString("argv", "quessel");
+    EXPECT_EQ(RunWith(argv), "");
+}
+
+TEST_F(IntakeTest, AnEntryListWithoutRefsConvertsNothing)
+{
+    BMessage refs(B_REFS_RECEIVED);
+    refs.AddString("note", "no refs here");
+    EXPECT_EQ(RunWith(refs), "RefsReceived():\n"
+                             "BMessage '_REF' (0x5f524546) {\n"
+                             "    note[0] string: \"no refs here\"\n"
+                             "}\n");
+}
+
+}  // namespace
