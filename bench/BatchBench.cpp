@@ -1,0 +1,123 @@
+// BatchBench.cpp: 1,000 conversions of real entries in one process (text files, images,
+// folders; trace to /dev/null), next to writing the same point files with plain write().
+#include <benchmark/benchmark.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "support/QuesselAppAccess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kEntries = 1000;
+
+// 400 text files, 300 PNG images and 300 folders, converted once so the files exist.
+struct Batch {
+    TempDir dir;
+    std::vector<std::string> entries;
+    std::vector<std::string> point_files;
+    std::vector<std::string> contents;
+
+    Batch()
+    {
+        GdkPixbuf* image = gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, 16, 16);
+        gdk_pixbuf_fill(image, 0x3366ccff);
+        for (int i = 0; i < kEntries; ++i) {
+            const std::string base = dir / std::to_string(i);
+            if (i % 10 < 4) {
+                entries.push_back(base + ".txt");
+                std::ofstream(entries.back()) << "note " << i << "\n";
+            } else if (i % 10 < 7) {
+                entries.push_back(base + ".png");
+                gdk_pixbuf_save(image, entries.back().c_str(), "png", nullptr, nullptr);
+            } else {
+                entries.push_back(base);
+                mkdir(base.c_str(), 0755);
+            }
+            point_files.push_back(entries.back() + ".trelvix");
+        }
+        g_object_unref(image);
+        ConvertAll();
+        for (const std::string& file : point_files) {
+            std::stringstream text;
+            text << std::ifstream(file).rdbuf();
+            contents.push_back(text.str());
+        }
+    }
+
+    void ConvertAll()
+    {
+        for (const std::string& entry : entries) {
+            entry_ref ref;
+            get_ref_for_path(entry.c_str(), &ref);
+            QuesselAppAccess::MakeTrelvix(ref);
+        }
+    }
+};
+
+Batch& TheBatch()
+{
+    static Batch batch;
+    return batch;
+}
+
+// Standard output on /dev/null for one benchmark.
+class QuietStdout {
+public:
+    QuietStdout()
+    {
+        std::fflush(stdout);
+        saved_ = dup(STDOUT_FILENO);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        close(null);
+    }
+    ~QuietStdout()
+    {
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+
+private:
+    int saved_;
+};
+
+void PerEntry(benchmark::State& state)
+{
+    state.counters["per_entry"] = benchmark::Counter(double(state.iterations()) * kEntries,
+                                                     benchmark::Counter::kIsRate |
+                                                         benchmark::Counter::kInvert);
+}
+
+void BM_ConvertBatch(benchmark::State& state)
+{
+    QuietStdout quiet;
+    Batch& batch = TheBatch();
+    for (auto _ : state)
+        batch.ConvertAll();
+    PerEntry(state);
+}
+BENCHMARK(BM_ConvertBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_WriteSameFiles(benchmark::State& state)
+{
+    Batch& batch = TheBatch();
+    for (auto _ : state) {
+        for (int i = 0; i < kEntries; ++i) {
+            const int fd = open(batch.point_files[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            benchmark::DoNotOptimize(write(fd, batch.contents[i].data(), batch.contents[i].size()));
+            close(fd);
+        }
+    }
+    PerEntry(state);
+}
+BENCHMARK(BM_WriteSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
