@@ -19,11 +19,23 @@ TEST(Palette, OneTransparentEntryAndDistinctOpaqueOnes)
         colours.insert({list[i].red, list[i].green, list[i].blue});
     }
     EXPECT_EQ(colours.size(), 255u);
-    // Cube corners and the grey ramp's ends.
-    EXPECT_EQ(list[1].red + list[1].green + list[1].blue, 0);
-    EXPECT_EQ(list[216].red + list[216].green + list[216].blue, 3 * 255);
-    EXPECT_EQ(list[217].red, 3);
-    EXPECT_EQ(list[255].red, 252);
+}
+
+TEST(Palette, LaidOutAsDocumented)
+{
+    const rgb_color* list = system_colors()->color_list;
+    for (int r = 0; r < 6; ++r)
+        for (int g = 0; g < 6; ++g)
+            for (int b = 0; b < 6; ++b) {
+                const rgb_color& c = list[1 + 36 * r + 6 * g + b];
+                EXPECT_EQ(std::make_tuple(c.red, c.green, c.blue),
+                          std::make_tuple(51 * r, 51 * g, 51 * b));
+            }
+    for (int k = 0; k < 39; ++k) {
+        const rgb_color& c = list[217 + k];
+        const int grey = ((2 * k + 1) * 255 + 39) / 78;  // (k + 0.5) * 255 / 39, half up
+        EXPECT_EQ(std::make_tuple(c.red, c.green, c.blue), std::make_tuple(grey, grey, grey));
+    }
 }
 
 TEST(Palette, PixelsMapToTheNearestEntry)
