@@ -5,44 +5,19 @@
 
 #include <fcntl.h>
 #include <fstream>
-#include <sstream>
 #include <sys/stat.h>
-#include <sys/xattr.h>
 #include <unistd.h>
 
-#include "platform/Bitmap.h"
-#include "platform/InterfaceDefs.h"
-#include "platform/NodeInfo.h"
 #include "platform/linux/Launch.h"
 #include "support/CapturedStdout.h"
+#include "support/ExpectedConversion.h"
+#include "support/Files.h"
 #include "support/Mount.h"
 #include "support/QuesselAppAccess.h"
-#include "support/Reference.h"
 #include "support/SyscallOverride.h"
 #include "support/TempDir.h"
 
 namespace {
-
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-std::string TypeOf(const std::string& path)
-{
-    char value[64];
-    const ssize_t size = getxattr(path.c_str(), "user.mime_type", value, sizeof value);
-    return size < 0 ? "" : std::string(value, std::size_t(size));
-}
 
 entry_ref RefFor(const std::string& path)
 {
@@ -51,15 +26,9 @@ entry_ref RefFor(const std::string& path)
     return ref;
 }
 
-// What a conversion of `path` must write: the platform's icon through the oracle.
 std::string ExpectedFile(const std::string& path)
 {
-    entry_ref ref = RefFor(path);
-    BBitmap icon(BRect(0, 0, 31, 31), 0, B_CMAP8);
-    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &icon, B_LARGE_ICON), B_OK);
-    return ReferenceConversion(static_cast<const uint8*>(icon.Bits()), icon.BytesPerRow(),
-                               system_colors()->color_list)
-        .file;
+    return ExpectedConversion(path).file;
 }
 
 struct Conversion {

@@ -3,14 +3,9 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
-#include <sys/stat.h>
-#include <sys/xattr.h>
 
-#include "platform/Bitmap.h"
-#include "platform/InterfaceDefs.h"
-#include "platform/NodeInfo.h"
-#include "support/Reference.h"
+#include "support/ExpectedConversion.h"
+#include "support/Files.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -25,30 +20,11 @@ RunResult RunQuessel(const std::vector<std::string>& args, RunOptions options = 
     return RunProgram(argv, options);
 }
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-bool Exists(const std::string& path)
-{
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
-}
-
-// The point file and the trace a conversion of `path` must give; the trace's first
-// line, which holds an address, is left out.
+// The point file and the trace a conversion of `path` must give, without the trace's
+// first line, which holds an address.
 ReferenceOutput Expected(const std::string& path)
 {
-    entry_ref ref;
-    EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
-    BBitmap icon(BRect(0, 0, 31, 31), 0, B_CMAP8);
-    EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &icon, B_LARGE_ICON), B_OK);
-    ReferenceOutput out = ReferenceConversion(static_cast<const uint8*>(icon.Bits()),
-                                              icon.BytesPerRow(), system_colors()->color_list);
+    ReferenceOutput out = ExpectedConversion(path);
     out.trace.erase(0, out.trace.find('\n') + 1);
     return out;
 }
@@ -65,13 +41,6 @@ std::string MaskAddresses(const std::string& trace)
 {
     static const std::regex address("bits = [0-9a-f]{8,16}, bpr");
     return std::regex_replace(trace, address, "bits = ADDRESS, bpr");
-}
-
-std::string TypeOf(const std::string& path)
-{
-    char value[64];
-    const ssize_t size = getxattr(path.c_str(), "user.mime_type", value, sizeof value);
-    return size < 0 ? "" : std::string(value, std::size_t(size));
 }
 
 class QuesselTest : public testing::Test {

@@ -39,8 +39,9 @@ private:
     };
 
     status_t Add(const char* name, Value value);
-    template <typename T>
-    status_t Find(const char* name, int32 index, const T** value) const;
+    // Item `index` of field `name`, of type T, handed to `out` through `take`.
+    template <typename T, typename Out>
+    status_t Find(const char* name, int32 index, Out* out, Out (*take)(const T&)) const;
 
     std::vector<Field> fields_;
 };

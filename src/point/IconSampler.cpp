@@ -29,10 +29,11 @@ constexpr std::array<SmallInt, 256> MakeSmallInts()
 
 constexpr std::array<SmallInt, 256> kSmallInts = MakeSmallInts();
 
-// The trace of a pixel is assembled from three made pieces, copied whole and then
-// stepped over by their length, so a pixel costs a few wide copies:
-//   "bits[x, y] = " | "byte\n(fx, fy, " | "fz) = r: fr, g: fg, b: fb\n"
-// The first and the middle depend only on the position, the last only on the entry.
+// A pixel's trace is assembled from four made pieces, each copied whole and then
+// stepped over by its length, so a pixel costs a few wide copies:
+//   "bits[x, y] = " | "byte" | "\n(fx, fy, " | "fz) = r: fr, g: fg, b: fb\n"
+// The first and third depend only on the position, the second on the pixel byte and
+// the last on its palette entry.
 struct PositionTrace {
     char head[16];  // "bits[31, 31] = " is 15 bytes
     std::uint8_t head_length;

@@ -6,46 +6,44 @@
 #include <fstream>
 #include <sys/xattr.h>
 
+#include "support/Files.h"
 #include "support/Mount.h"
-#include "support/SyscallOverride.h"
 #include "support/TempDir.h"
 
 namespace {
 
-std::string TypeOf(const std::string& path)
+// A file with a node and its info open on it.
+class NodeInfoTest : public testing::Test {
+protected:
+    static std::string Created(const std::string& path)
+    {
+        std::ofstream(path) << "x";
+        return path;
+    }
+
+    TempDir dir_;
+    const std::string file_ = Created(dir_ / "a.trelvix");
+    BNode node_{file_.c_str()};
+    BNodeInfo info_{&node_};
+};
+
+TEST_F(NodeInfoTest, SetTypeStoresTheMimeTypeWithoutTerminator)
 {
-    char value[256];
-    const ssize_t size = getxattr(path.c_str(), "user.mime_type", value, sizeof value);
-    return size < 0 ? "" : std::string(value, std::size_t(size));
+    ASSERT_EQ(info_.InitCheck(), B_OK);
+    EXPECT_EQ(info_.SetType("text/plain"), B_OK);
+    EXPECT_EQ(TypeOf(file_), "text/plain");
+    EXPECT_EQ(getxattr(file_.c_str(), "user.mime_type", nullptr, 0), 10);
+    EXPECT_EQ(info_.SetType("application/vnd.kestrune+json"), B_OK);
+    EXPECT_EQ(TypeOf(file_), "application/vnd.kestrune+json");
 }
 
-TEST(NodeInfo, SetTypeStoresTheMimeTypeWithoutTerminator)
+TEST_F(NodeInfoTest, RejectsWhatIsNotAMimeType)
 {
-    TempDir dir;
-    const std::string file = dir / "a.trelvix";
-    std::ofstream(file) << "x";
-    BNode node(file.c_str());
-    BNodeInfo info(&node);
-    ASSERT_EQ(info.InitCheck(), B_OK);
-    EXPECT_EQ(info.SetType("text/plain"), B_OK);
-    EXPECT_EQ(TypeOf(file), "text/plain");
-    EXPECT_EQ(getxattr(file.c_str(), "user.mime_type", nullptr, 0), 10);
-    EXPECT_EQ(info.SetType("application/vnd.kestrune+json"), B_OK);
-    EXPECT_EQ(TypeOf(file), "application/vnd.kestrune+json");
-}
-
-TEST(NodeInfo, RejectsWhatIsNotAMimeType)
-{
-    TempDir dir;
-    const std::string file = dir / "a";
-    std::ofstream(file) << "x";
-    BNode node(file.c_str());
-    BNodeInfo info(&node);
     for (const char* type : {"", "text", "text/", "/plain", "text/plain/x", "text plain/x",
                              "te\nxt/plain", "-text/plain"})
-        EXPECT_EQ(info.SetType(type), B_BAD_VALUE) << type;
-    EXPECT_EQ(info.SetType(nullptr), B_BAD_VALUE);
-    EXPECT_EQ(TypeOf(file), "");
+        EXPECT_EQ(info_.SetType(type), B_BAD_VALUE) << type;
+    EXPECT_EQ(info_.SetType(nullptr), B_BAD_VALUE);
+    EXPECT_EQ(TypeOf(file_), "");
 }
 
 TEST(NodeInfo, UninitialisedNodesReportTheirError)

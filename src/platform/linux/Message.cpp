@@ -82,8 +82,8 @@ status_t BMessage::Add(const char* name, Value value)
     return B_OK;
 }
 
-template <typename T>
-status_t BMessage::Find(const char* name, int32 index, const T** value) const
+template <typename T, typename Out>
+status_t BMessage::Find(const char* name, int32 index, Out* out, Out (*take)(const T&)) const
 {
     if (name == nullptr)
         return B_BAD_VALUE;
@@ -94,7 +94,8 @@ status_t BMessage::Find(const char* name, int32 index, const T** value) const
             return B_BAD_TYPE;
         if (index < 0 || std::size_t(index) >= field.values.size())
             return B_BAD_INDEX;
-        *value = &std::get<T>(field.values[std::size_t(index)]);
+        if (out != nullptr)
+            *out = take(std::get<T>(field.values[std::size_t(index)]));
         return B_OK;
     }
     return B_NAME_NOT_FOUND;
@@ -102,29 +103,18 @@ status_t BMessage::Find(const char* name, int32 index, const T** value) const
 
 status_t BMessage::FindRef(const char* name, int32 index, entry_ref* ref) const
 {
-    const entry_ref* found = nullptr;
-    const status_t status = Find(name, index, &found);
-    if (status == B_OK && ref != nullptr)
-        *ref = *found;
-    return status;
+    return Find<entry_ref>(name, index, ref, +[](const entry_ref& found) { return found; });
 }
 
 status_t BMessage::FindString(const char* name, int32 index, const char** text) const
 {
-    const std::string* found = nullptr;
-    const status_t status = Find(name, index, &found);
-    if (status == B_OK && text != nullptr)
-        *text = found->c_str();
-    return status;
+    return Find<std::string>(name, index, text,
+                             +[](const std::string& found) { return found.c_str(); });
 }
 
 status_t BMessage::FindInt32(const char* name, int32 index, int32* value) const
 {
-    const int32* found = nullptr;
-    const status_t status = Find(name, index, &found);
-    if (status == B_OK && value != nullptr)
-        *value = *found;
-    return status;
+    return Find<int32>(name, index, value, +[](const int32& found) { return found; });
 }
 
 void BMessage::PrintToStream() const
