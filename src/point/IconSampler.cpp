@@ -7,7 +7,7 @@
 
 namespace {
 
-// The decimal text of 0 to 255: up to three digits, then the length.
+// The decimal text of 0 to 255: up to three digits, then the length; copied whole.
 struct SmallInt {
     char digits[3];
     std::uint8_t length;
@@ -29,11 +29,12 @@ constexpr std::array<SmallInt, 256> MakeSmallInts()
 
 constexpr std::array<SmallInt, 256> kSmallInts = MakeSmallInts();
 
-// A pixel's trace is assembled from four made pieces, each copied whole and then
-// stepped over by its length, so a pixel costs a few wide copies:
-//   "bits[x, y] = " | "byte" | "\n(fx, fy, " | "fz) = r: fr, g: fg, b: fb\n"
+// A pixel's point line is two made pieces, its position's and its palette entry's (see
+// PointWriter). Its trace is assembled from made pieces too, each copied whole and then
+// stepped over by its length, so that a pixel costs a few wide copies:
+//   "bits[x, y] = " | "byte" | "\n(fx, fy, " | "fz) = r: " | "fr, g: " | "fg, b: " | "fb\n"
 // The first and third depend only on the position, the second on the pixel byte and
-// the last on its palette entry.
+// the last four each on one channel of its palette entry.
 struct PositionTrace {
     char head[16];  // "bits[31, 31] = " is 15 bytes
     std::uint8_t head_length;
@@ -41,13 +42,17 @@ struct PositionTrace {
 };
 constexpr std::size_t kMiddleLength = 22;
 
-struct EntryTrace {
-    char tail[56];  // 50 bytes
+struct ChannelTrace {
+    char as_alpha[16];  // "0.000000) = r: ", 15 bytes
+    char as_red[16];    // "0.000000, g: ", 13 bytes
+    char as_green[16];  // "0.000000, b: ", 13 bytes
+    char as_blue[16];   // "0.000000\n", 9 bytes
 };
-constexpr std::size_t kTailLength = 50;
+constexpr std::size_t kAlphaLength = 15, kRedLength = 13, kGreenLength = 13, kBlueLength = 9;
 
 // The longest pixel trace, with room for the whole copies that run past its end.
-constexpr std::size_t kMaxPixelTrace = 15 + 3 + kMiddleLength + kTailLength;
+constexpr std::size_t kMaxPixelTrace =
+    15 + 3 + kMiddleLength + kAlphaLength + kRedLength + kGreenLength + kBlueLength;
 constexpr std::size_t kCopySlack = 16;
 
 template <std::size_t N>
@@ -61,6 +66,14 @@ char* Put(const PointNumber& number, char* out)
 {
     std::memcpy(out, number.text, kNumberWidth);
     return out + kNumberWidth;
+}
+
+// Copies a made piece whole and steps over its `length` bytes.
+template <std::size_t N>
+char* Copy(const char (&piece)[N], std::size_t length, char* out)
+{
+    std::memcpy(out, piece, N);
+    return out + length;
 }
 
 PositionTrace MakePositionTrace(int x, int y)
@@ -81,29 +94,48 @@ PositionTrace MakePositionTrace(int x, int y)
     return trace;
 }
 
-using PositionTraces = std::array<PositionTrace, kIconSize * kIconSize>;
+// What each of the 1024 positions contributes to its point line and its trace.
+struct PositionTable {
+    std::array<PointPosition, kIconSize * kIconSize> points;
+    std::array<PositionTrace, kIconSize * kIconSize> traces;
+};
 
-const PositionTraces& Positions()
+const PositionTable& Positions()
 {
-    static const PositionTraces traces = [] {
-        PositionTraces made;
-        for (int i = 0; i < kIconSize * kIconSize; ++i)
-            made[i] = MakePositionTrace(i % kIconSize, i / kIconSize);
+    static const PositionTable positions = [] {
+        PositionTable made;
+        const NumberTable& numbers = Numbers();
+        for (int i = 0; i < kIconSize * kIconSize; ++i) {
+            const int x = i % kIconSize, y = i / kIconSize;
+            made.points[i].Set(numbers.Position(x), numbers.Position(y));
+            made.traces[i] = MakePositionTrace(x, y);
+        }
+        return made;
+    }();
+    return positions;
+}
+
+ChannelTrace MakeChannelTrace(const PointNumber& number)
+{
+    ChannelTrace trace{};
+    Put(") = r: ", Put(number, trace.as_alpha));
+    Put(", g: ", Put(number, trace.as_red));
+    Put(", b: ", Put(number, trace.as_green));
+    Put("\n", Put(number, trace.as_blue));
+    return trace;
+}
+
+using ChannelTraces = std::array<ChannelTrace, 256>;
+
+const ChannelTraces& Channels()
+{
+    static const ChannelTraces traces = [] {
+        ChannelTraces made;
+        for (int c = 0; c < 256; ++c)
+            made[c] = MakeChannelTrace(Numbers().Channel(std::uint8_t(c)));
         return made;
     }();
     return traces;
-}
-
-void MakeEntryTrace(const NumberTable& numbers, const rgb_color& colour, EntryTrace& trace)
-{
-    char* out = Put(numbers.Channel(colour.alpha), trace.tail);
-    out = Put(") = r: ", out);
-    out = Put(numbers.Channel(colour.red), out);
-    out = Put(", g: ", out);
-    out = Put(numbers.Channel(colour.green), out);
-    out = Put(", b: ", out);
-    out = Put(numbers.Channel(colour.blue), out);
-    Put("\n", out);
 }
 
 void TraceStride(const std::uint8_t* bits, std::int32_t bytes_per_row, std::FILE* trace)
@@ -129,33 +161,38 @@ void SampleIcon(const std::uint8_t* bits, std::int32_t bytes_per_row,
                 const rgb_color* colours_8bit, PointWriter& writer, std::FILE* trace)
 {
     const NumberTable& numbers = Numbers();
-    const PositionTraces& positions = Positions();
-    std::array<EntryTrace, 256> entries;
-    for (int i = 0; i < 256; ++i)
-        MakeEntryTrace(numbers, colours_8bit[i], entries[i]);
+    const PositionTable& positions = Positions();
+    const ChannelTraces& channels = Channels();
+    std::array<PointColour, 256> entries;
+    for (int i = 0; i < 256; ++i) {
+        const rgb_color& c = colours_8bit[i];
+        entries[i].Set(numbers.Channel(c.alpha), numbers.Channel(c.red), numbers.Channel(c.green),
+                       numbers.Channel(c.blue));
+    }
     TraceStride(bits, bytes_per_row, trace);
     char row_trace[kIconSize * kMaxPixelTrace + kCopySlack];
     for (int y = 0; y < kIconSize; ++y) {
         char* out = row_trace;
+        const PointColour* row_colours[kIconSize];
         for (int x = 0; x < kIconSize; ++x) {
             const std::uint32_t offset = static_cast<std::uint32_t>(bytes_per_row) * y + x;
             const std::uint8_t byte = bits[offset];
             const rgb_color& colour = colours_8bit[byte];
-            const PositionTrace& position = positions[kIconSize * y + x];
-            std::memcpy(out, position.head, sizeof position.head);
-            out += position.head_length;
-            std::memcpy(out, kSmallInts[byte].digits, sizeof kSmallInts[byte].digits);
+            const PositionTrace& position = positions.traces[kIconSize * y + x];
+            out = Copy(position.head, position.head_length, out);
+            std::memcpy(out, &kSmallInts[byte], sizeof(SmallInt));
             out += kSmallInts[byte].length;
-            std::memcpy(out, position.middle, sizeof position.middle);
-            out += kMiddleLength;
-            std::memcpy(out, entries[byte].tail, sizeof entries[byte].tail);
-            out += kTailLength;
-            writer.WritePoint(numbers.Position(x), numbers.Position(y),
-                              numbers.Channel(colour.alpha), numbers.Channel(colour.red),
-                              numbers.Channel(colour.green), numbers.Channel(colour.blue));
+            out = Copy(position.middle, kMiddleLength, out);
+            out = Copy(channels[colour.alpha].as_alpha, kAlphaLength, out);
+            out = Copy(channels[colour.red].as_red, kRedLength, out);
+            out = Copy(channels[colour.green].as_green, kGreenLength, out);
+            out = Copy(channels[colour.blue].as_blue, kBlueLength, out);
+            row_colours[x] = &entries[byte];
         }
+        // A row's trace goes out before its points, which the writer holds until it finishes.
         std::fwrite(row_trace, 1, static_cast<std::size_t>(out - row_trace), trace);
+        writer.WritePoints(&positions.points[kIconSize * y], row_colours, kIconSize);
     }
-    // The points are handed on when the writer finishes; the trace is never behind them.
+    // So the trace is never behind the points.
     std::fflush(trace);
 }

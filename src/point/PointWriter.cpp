@@ -13,6 +13,11 @@ constexpr char kCount[] = "#N1024\n";
 
 static_assert(kPointCount == 1024, "the count line spells out the point count");
 
+constexpr std::size_t kPositionLength = 2 + 2 * (kNumberWidth + 1);
+constexpr std::size_t kPointLine = kPositionLength + 4 * (kNumberWidth + 1);
+// A line's second copy reaches this far, past the line's end.
+constexpr std::size_t kLineRoom = kPositionLength + sizeof(PointColour::text);
+
 }  // namespace
 
 PointWriter::PointWriter(std::FILE* fp)
@@ -34,6 +39,23 @@ void PointWriter::WriteComments()
 void PointWriter::WriteCount()
 {
     Append(kCount, sizeof kCount - 1);
+}
+
+void PointWriter::WritePoints(const PointPosition* positions, const PointColour* const* colours,
+                              std::size_t count)
+{
+    char* out = buffer_ + used_;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (buffer_ + sizeof buffer_ - out < std::ptrdiff_t(kLineRoom)) {
+            used_ = std::size_t(out - buffer_);
+            Drain();
+            out = buffer_;
+        }
+        std::memcpy(out, positions[i].text, sizeof positions[i].text);
+        std::memcpy(out + kPositionLength, colours[i]->text, sizeof colours[i]->text);
+        out += kPointLine;
+    }
+    used_ = std::size_t(out - buffer_);
 }
 
 bool PointWriter::Finish()

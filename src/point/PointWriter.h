@@ -9,6 +9,50 @@
 
 inline constexpr int kPointCount = 1024;
 
+// A point line's text in two pieces made beforehand, so that a line is two whole
+// copies: the position ("#P", then fx and fy, each followed by a space) and the colour
+// (fz, fr, fg and fb separated by spaces, then the line feed). Their makers are inline,
+// so a piece is made in place: copying it out of a temporary just written in narrower
+// stores would stall.
+struct PointPosition {
+    char text[32];  // 20 bytes, then zeros
+
+    void Set(const PointNumber& fx, const PointNumber& fy);
+};
+
+struct PointColour {
+    char text[48];  // 36 bytes, then zeros
+
+    void Set(const PointNumber& fz, const PointNumber& fr, const PointNumber& fg,
+             const PointNumber& fb);
+};
+
+namespace point_line {
+
+// Writes `number` and then `after`; returns the end.
+inline char* Put(const PointNumber& number, char after, char* out)
+{
+    std::memcpy(out, number.text, kNumberWidth);
+    out[kNumberWidth] = after;
+    return out + kNumberWidth + 1;
+}
+
+}  // namespace point_line
+
+inline void PointPosition::Set(const PointNumber& fx, const PointNumber& fy)
+{
+    *this = {"#P"};
+    point_line::Put(fy, ' ', point_line::Put(fx, ' ', text + 2));
+}
+
+inline void PointColour::Set(const PointNumber& fz, const PointNumber& fr, const PointNumber& fg,
+                             const PointNumber& fb)
+{
+    *this = {};
+    using point_line::Put;
+    Put(fb, '\n', Put(fg, ' ', Put(fr, ' ', Put(fz, ' ', text))));
+}
+
 class PointWriter {
 public:
     explicit PointWriter(std::FILE* fp);
@@ -19,35 +63,16 @@ public:
     // The two comment lines, then the count line, then one line per point, in that order.
     void WriteComments();
     void WriteCount();
-    void WritePoint(const PointNumber& fx, const PointNumber& fy, const PointNumber& fz,
-                    const PointNumber& fr, const PointNumber& fg, const PointNumber& fb)
-    {
-        if (sizeof buffer_ - used_ < kPointLine)
-            Drain();
-        char* out = buffer_ + used_;
-        std::memcpy(out, "#P", 2);
-        PutNumber(fx, ' ', out + 2);
-        PutNumber(fy, ' ', out + 11);
-        PutNumber(fz, ' ', out + 20);
-        PutNumber(fr, ' ', out + 29);
-        PutNumber(fg, ' ', out + 38);
-        PutNumber(fb, '\n', out + 47);
-        used_ += kPointLine;
-    }
+    // Point lines, in order: for each i, that of the six values in positions[i] and
+    // *colours[i].
+    void WritePoints(const PointPosition* positions, const PointColour* const* colours,
+                     std::size_t count);
 
     // Hands every buffered line to the stream and flushes it. False when any write on
     // the stream has failed, so the caller can refuse to call a short file complete.
     bool Finish();
 
 private:
-    // "#P", then six numbers, each followed by a space or, for the last, the line feed.
-    static constexpr std::size_t kPointLine = 2 + 6 * (kNumberWidth + 1);
-
-    static void PutNumber(const PointNumber& number, char after, char* out)
-    {
-        std::memcpy(out, number.text, kNumberWidth);
-        out[kNumberWidth] = after;
-    }
     void Append(const char* text, std::size_t size);
     void Drain();
 

@@ -22,9 +22,14 @@ std::string WriteSample()
         writer.WriteComments();
         writer.WriteCount();
         const NumberTable& n = Numbers();
-        for (int i = 0; i < kPointCount; ++i)
-            writer.WritePoint(n.Position(i % 32), n.Position(i / 32), n.Channel(i % 256),
-                              n.Channel(80), n.Channel(131), n.Channel(255 - i % 256));
+        for (int i = 0; i < kPointCount; ++i) {
+            PointPosition position;
+            PointColour colour;
+            position.Set(n.Position(i % 32), n.Position(i / 32));
+            colour.Set(n.Channel(i % 256), n.Channel(80), n.Channel(131), n.Channel(255 - i % 256));
+            const PointColour* colours[] = {&colour};
+            writer.WritePoints(&position, colours, 1);
+        }
         EXPECT_TRUE(writer.Finish());
     }
     return out.Text();
@@ -67,8 +72,15 @@ TEST(PointWriter, FinishReportsFailedWrites)
         writer.WriteComments();
         writer.WriteCount();
         const PointNumber& zero = Numbers().Channel(0);
-        for (int i = 0; i < kPointCount; ++i)
-            writer.WritePoint(zero, zero, zero, zero, zero, zero);
+        PointPosition positions[kPointCount];
+        PointColour colour;
+        colour.Set(zero, zero, zero, zero);
+        const PointColour* colours[kPointCount];
+        for (int i = 0; i < kPointCount; ++i) {
+            positions[i].Set(zero, zero);
+            colours[i] = &colour;
+        }
+        writer.WritePoints(positions, colours, kPointCount);
         EXPECT_FALSE(writer.Finish());
         std::fclose(fp);
     }
