@@ -205,7 +205,8 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
             _exit(127);
         }
         close(out[1]);
-        while (!WaitsForQuitSignals(pid))
+        // Where the kernel hides wait channels, two seconds are ready enough.
+        for (int waited = 0; waited < 2000 && !WaitsForQuitSignals(pid); ++waited)
             usleep(1000);
         usleep(50000);  // idle a while
         kill(pid, signal);
