@@ -192,30 +192,16 @@ bool WaitsForQuitSignals(pid_t pid)
 TEST_F(QuesselTest, IdleUntilAskedToQuit)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
-        int out[2];
-        ASSERT_EQ(pipe(out), 0);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(out[1], STDERR_FILENO);
-            sigset_t none;
-            sigemptyset(&none);
-            sigprocmask(SIG_SETMASK, &none, nullptr);
-            execl(kQuessel.c_str(), kQuessel.c_str(), nullptr);
-            _exit(127);
-        }
-        close(out[1]);
-        // Where the kernel hides wait channels, two seconds are ready enough.
-        for (int waited = 0; waited < 2000 && !WaitsForQuitSignals(pid); ++waited)
-            usleep(1000);
-        usleep(50000);  // idle a while
-        kill(pid, signal);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        char byte;
-        EXPECT_EQ(read(out[0], &byte, 1), 0) << "printed something, signal " << signal;
-        close(out[0]);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal;
+        options_.while_running = [signal](pid_t pid) {
+            // Where the kernel hides wait channels, two seconds are ready enough.
+            for (int waited = 0; waited < 2000 && !WaitsForQuitSignals(pid); ++waited)
+                usleep(1000);
+            usleep(50000);  // idle a while
+            kill(pid, signal);
+        };
+        const RunResult run = RunQuessel({}, options_);
+        EXPECT_EQ(run.out + run.err, "") << "printed something, signal " << signal;
+        EXPECT_EQ(run.status, 0) << "signal " << signal;
     }
 }
 

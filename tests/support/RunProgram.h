@@ -9,6 +9,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct RunOptions {
     bool close_stdout = false;          // as `program >&-`
     std::size_t stdout_lines = SIZE_MAX;  // then close the pipe, as `program | head -n N`
     std::string path_first;             // a folder put first on PATH
+    std::function<void(pid_t)> while_running;  // called once it has started
 };
 
 struct RunResult {
@@ -91,6 +93,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const RunOptio
         run_program_detail::Child(argv, options, out[1], err[1]);
     close(out[1]);
     close(err[1]);
+    if (options.while_running)
+        options.while_running(pid);
     run_program_detail::Collect(out[0], err[0], options.stdout_lines, result);
     int status = 0;
     waitpid(pid, &status, 0);
