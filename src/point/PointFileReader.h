@@ -38,7 +38,7 @@ struct PointFileError {
 // Parses `bytes` as a point file into `points`: the two comment lines (the second with
 // any plain address), "#N1024", then 1024 "#P" lines of six numbers, each "0.dddddd" or
 // "1.000000" exactly as "%f" writes them. Lines end in LF or CRLF; the last may lack
-// its end. Anything else is refused; `points` is then unspecified.
+// its end (or its LF alone). Anything else is refused; `points` is then unspecified.
 PointFileError ReadPointFile(std::string_view bytes, PointCloud& points);
 
 // A colour value in millionths as a byte, 0 to 255, rounded to nearest (half up).

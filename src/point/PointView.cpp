@@ -79,16 +79,21 @@ RgbaImage PointView::Render(const PointCloud& points) const
     return image;
 }
 
-void PointView::DrawSquare(const Point& point, RgbaImage& image) const
+PixelSquare PointView::SquareOf(const Point& point) const
 {
     const ViewPoint at = Project(point);
-    const int left = int(std::lround(at.x - square_side_ / 2.0));
-    const int top = int(std::lround(at.y - square_side_ / 2.0));
+    return {int(std::lround(at.x - square_side_ / 2.0)), int(std::lround(at.y - square_side_ / 2.0)),
+            square_side_};
+}
+
+void PointView::DrawSquare(const Point& point, RgbaImage& image) const
+{
+    const PixelSquare square = SquareOf(point);
     const std::uint8_t colour[4] = {ChannelByte(point.red), ChannelByte(point.green),
                                     ChannelByte(point.blue), 255};
-    for (int y = std::max(top, 0); y < std::min(top + square_side_, size_); ++y) {
+    for (int y = std::max(square.top, 0); y < std::min(square.top + square.side, size_); ++y) {
         std::uint8_t* row = image.pixels.data() + std::size_t(y) * size_ * 4;
-        for (int x = std::max(left, 0); x < std::min(left + square_side_, size_); ++x)
+        for (int x = std::max(square.left, 0); x < std::min(square.left + square.side, size_); ++x)
             std::copy(colour, colour + 4, row + std::size_t(x) * 4);
     }
 }

@@ -25,6 +25,14 @@ struct ViewPoint {
     double depth;
 };
 
+// The pixels a point's square covers: columns [left, left + side), rows [top, top + side),
+// before clipping to the picture.
+struct PixelSquare {
+    int left;
+    int top;
+    int side;
+};
+
 // One fixed view of the unit cube, fitted to a square picture. The icon's plane (x
 // right, y down) faces the viewer; z, the point's alpha, brings it forward, so the
 // icon's opaque points stand in front and its transparent ones lie on the back plane.
@@ -36,6 +44,7 @@ public:
     ViewPoint Project(const Point& point) const;
     // Each point is a filled square this many pixels wide, centred where it lands.
     int SquareSide() const { return square_side_; }
+    PixelSquare SquareOf(const Point& point) const;
 
     // The points with z above 0, far ones first, on a transparent picture.
     RgbaImage Render(const PointCloud& points) const;
