@@ -209,6 +209,17 @@ TEST_F(PointToolsTest, PlyBesideTheInputOrWhereAsked)
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(Read(input_ + ".ply"), expected);
 
+    // A name with a colon is a path, not a URI.
+    std::filesystem::remove(input_ + ".ply");
+    std::filesystem::rename(input_, dir_ / "points:1");
+    RunOptions in_folder;
+    in_folder.cwd = dir_.Path();
+    run = RunProgram({kPly, "points:1"}, in_folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read(dir_ / "points:1.ply"), expected);
+    std::filesystem::rename(dir_ / "points:1", input_);
+    std::filesystem::rename(dir_ / "points:1.ply", input_ + ".ply");
+
     WriteFile(dir_ / "old.ply", "an older export\n");
     run = RunProgram({kPly, input_, dir_ / "old.ply"});
     EXPECT_EQ(run.status, 0) << run.err;
@@ -290,6 +301,8 @@ const std::vector<BadInput>& BadInputs()
          "larger than 65536 bytes"},
         {"a missing file", [](const TempDir& d) { return d / "missing.trelvix"; },
          "No such file or directory"},
+        {"a malformed file URI",
+         [](const TempDir& d) { return "file://" + (d / "in%zz.trelvix"); }, "not a local file"},
         {"a URI without a local file",
          [](const TempDir&) { return std::string("http://points.example/x.trelvix"); },
          "not a local file"},

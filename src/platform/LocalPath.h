@@ -5,7 +5,8 @@
 
 #include "platform/SupportDefs.h"
 
-// A path is taken as it is (relative to the current folder); a URI (file:// with its
-// percent escapes, or another scheme through the desktop's FUSE mount where there is
-// one) is mapped by GIO. B_BAD_VALUE for a URI with no local path.
+// A path (anything but "scheme://...") is taken as it is, relative to the current
+// folder. A file:// URI is decoded, percent escapes and all; another scheme is mapped
+// by GIO, through the desktop's FUSE mount where there is one. B_BAD_VALUE for a URI
+// with no local path.
 status_t LocalPathFor(const char* argument, std::string& path);
