@@ -3,6 +3,7 @@
 
 #include <fstream>
 #include <regex>
+#include <sstream>
 
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
@@ -114,34 +115,46 @@ TEST_F(QuesselTest, ArgumentLists)
     }
 }
 
-TEST_F(QuesselTest, FilesOpenedThroughTheDesktopFileComeAsOneEntryList)
+// Files opened with the program through its desktop file, as a file manager does. A
+// stand-in "quessel" first on PATH notes each start and its arguments before it runs
+// the real program: one start must get them all, each a URI (one entry list), and the
+// launch must print nothing, the trace being discarded.
+TEST_F(QuesselTest, FilesOpenedThroughTheDesktopFileAreConvertedQuietlyAsOneEntryList)
 {
     if (system("command -v gio >/dev/null") != 0)
         GTEST_SKIP() << "gio is not installed";
-    const std::vector<std::string> names = {"one.txt", "two folder", "three"};
+    const std::vector<std::string> names = {
+        "one.txt", "two folder", "say \"hi\", it's $HOME \\ `x`", "new\nline"};
     std::ofstream(dir_ / names[0]) << "1";
     mkdir((dir_ / names[1]).c_str(), 0755);
-    std::ofstream(dir_ / names[2]);
-    options_.path_first = std::filesystem::path(kQuessel).parent_path();
+    std::ofstream(dir_ / names[2]) << "3";
+    std::ofstream(dir_ / names[3]);
+    TempDir bin;
+    const std::string starts = bin / "starts";
+    std::ofstream(bin / "quessel") << "#!/bin/sh\necho start >> '" << starts
+                                   << "'\nprintf '%s\\n' \"$@\" >> '" << starts
+                                   << "'\nexec '" << kQuessel << "' \"$@\"\n";
+    chmod((bin / "quessel").c_str(), 0755);
+    options_.path_first = bin.Path();
+
     std::vector<std::string> argv = {"gio", "launch", QUESSEL_DESKTOP_FILE};
     for (const std::string& name : names)
         argv.push_back(dir_ / name);
     const RunResult run = RunProgram(argv, options_);
     EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(run.out.empty()) << run.out.size() << " bytes: " << run.out.substr(0, 80);
     EXPECT_EQ(run.err, "");
 
-    struct stat st;
-    ASSERT_EQ(stat(real_.c_str(), &st), 0);
-    std::string expected = "RefsReceived():\nBMessage '_REF' (0x5f524546) {\n";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        expected += "    refs[" + std::to_string(i) + "] entry_ref: device " +
-                    std::to_string(st.st_dev) + ", directory " + std::to_string(st.st_ino) +
-                    ", name \"" + names[i] + "\", path \"" + real_ + "\"\n";
-    expected += "}\n";
-    for (std::size_t i = 0; i < names.size(); ++i)
-        expected += "RefsReceived() on item " + std::to_string(i) + "\n" +
-                    ConversionTrace(real_ + "/" + names[i] + ".trelvix", dir_ / names[i]);
-    EXPECT_EQ(MaskAddresses(run.out), expected);
+    std::istringstream log(Read(starts));
+    std::string line;
+    ASSERT_TRUE(std::getline(log, line));
+    EXPECT_EQ(line, "start");
+    std::size_t uris = 0;
+    while (std::getline(log, line)) {
+        EXPECT_EQ(line.rfind("file:///", 0), 0u) << line;
+        ++uris;
+    }
+    EXPECT_EQ(uris, names.size());
     for (const std::string& name : names)
         ExpectConverted(name);
 }
