@@ -110,8 +110,8 @@ TEST(PointView, NearPointsHideFarOnesWhateverTheirOrder)
     const PointView view(128);
     const ViewPoint at = view.Project(near);
     for (const PointCloud& points : {Cloud({near, far}), Cloud({far, near})}) {
-        const std::uint8_t* pixel =
-            PixelAt(view.Render(points), int(std::floor(at.x)), int(std::floor(at.y)));
+        const RgbaImage image = view.Render(points);
+        const std::uint8_t* pixel = PixelAt(image, int(std::floor(at.x)), int(std::floor(at.y)));
         EXPECT_EQ(pixel[0], 255);
         EXPECT_EQ(pixel[2], 0);
         EXPECT_EQ(pixel[3], 255);
