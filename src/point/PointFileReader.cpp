@@ -12,8 +12,9 @@ constexpr std::string_view kCountLine = "#N1024";
 constexpr std::string_view kPointStart = "#P";
 constexpr std::size_t kHeaderLines = 3;
 constexpr std::size_t kLineCount = kHeaderLines + kPointCount;
-constexpr std::size_t kNumberLength = 8;  // "0.dddddd"
-constexpr std::size_t kPointLineLength = kPointStart.size() + 6 * (kNumberLength + 1) - 1;
+constexpr std::size_t kPointFields = 6;  // x, y, z, red, green, blue
+constexpr std::size_t kPointLineLength =
+    kPointStart.size() + kPointFields * (kNumberWidth + 1) - 1;
 
 // Splits the bytes into lines, each without its LF or CRLF.
 class LineCursor {
@@ -71,14 +72,14 @@ bool IsCourtesyLine(std::string_view line)
 // "0.dddddd" or "1.000000" at `text`, as millionths.
 bool ReadNumber(const char* text, std::uint32_t& value)
 {
-    if (std::memcmp(text, "1.000000", kNumberLength) == 0) {
+    if (std::memcmp(text, "1.000000", kNumberWidth) == 0) {
         value = kMillionths;
         return true;
     }
     if (text[0] != '0' || text[1] != '.')
         return false;
     value = 0;
-    for (std::size_t i = 2; i < kNumberLength; ++i) {
+    for (std::size_t i = 2; i < kNumberWidth; ++i) {
         if (text[i] < '0' || text[i] > '9')
             return false;
         value = value * 10 + std::uint32_t(text[i] - '0');
@@ -90,9 +91,10 @@ bool ReadPointLine(std::string_view line, Point& point)
 {
     if (line.size() != kPointLineLength || !line.starts_with(kPointStart))
         return false;
-    std::uint32_t* fields[] = {&point.x, &point.y, &point.z, &point.red, &point.green, &point.blue};
+    std::uint32_t* fields[kPointFields] = {&point.x,   &point.y,     &point.z,
+                                           &point.red, &point.green, &point.blue};
     const char* text = line.data() + kPointStart.size();
-    for (std::size_t i = 0; i < 6; ++i, text += kNumberLength + 1) {
+    for (std::size_t i = 0; i < kPointFields; ++i, text += kNumberWidth + 1) {
         if (i != 0 && text[-1] != ' ')
             return false;
         if (!ReadNumber(text, *fields[i]))
