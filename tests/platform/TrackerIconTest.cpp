@@ -8,7 +8,8 @@
 #include <unistd.h>
 
 #include "platform/Bitmap.h"
-#include "platform/linux/IconTheme.h"
+#include "platform/linux/BuiltinIcons.h"
+#include "platform/linux/ThemeIcons.h"
 #include "platform/linux/Palette.h"
 #include "support/FixtureTheme.h"
 
