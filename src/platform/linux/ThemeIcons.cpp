@@ -76,13 +76,36 @@ status_t StatusFromLoadError(const GError* error)
     return B_IO_ERROR;
 }
 
+// The image loaded whole, or the status of why it cannot be.
+status_t Loaded(GdkPixbuf* pixbuf, GError* failure)
+{
+    const std::unique_ptr<GError, GErrorDeleter> error(failure);
+    if (pixbuf != nullptr)
+        return B_OK;
+    return error ? StatusFromLoadError(error.get()) : B_IO_ERROR;
+}
+
+// Whether the icon's file decodes to its end. GTK loads icons at a size through
+// gdk-pixbuf's incremental loader, which takes a truncated PNG for a whole one; a
+// whole decode does not. A broken SVG fails in GTK's own load already.
+status_t CheckWhole(GtkIconInfo* info)
+{
+    const char* file = gtk_icon_info_get_filename(info);
+    if (file == nullptr || g_str_has_suffix(file, ".svg"))
+        return B_OK;
+    GError* failure = nullptr;
+    const GObjectPtr<GdkPixbuf> whole(gdk_pixbuf_new_from_file(file, &failure));
+    return Loaded(whole.get(), failure);
+}
+
 status_t Load(GtkIconInfo* info, MappedIcon* icon)
 {
     GError* failure = nullptr;
     const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
-    const std::unique_ptr<GError, GErrorDeleter> error(failure);
-    if (!pixbuf)
-        return error ? StatusFromLoadError(error.get()) : B_IO_ERROR;
+    if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
+        return loaded;
+    if (const status_t whole = CheckWhole(info); whole != B_OK)
+        return whole;
     return MapOntoPalette(pixbuf.get(), icon);
 }
 
