@@ -31,7 +31,8 @@ std::optional<std::string> SettingsFileName(const std::string& file)
     const std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
     if (!g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_NONE, nullptr))
         return std::nullopt;
-    const GChars name(g_key_file_get_string(keys.get(), "Settings", "gtk-icon-theme-name", nullptr));
+    const GChars name(
+        g_key_file_get_string(keys.get(), "Settings", "gtk-icon-theme-name", nullptr));
     return name ? std::optional<std::string>(name.get()) : std::nullopt;
 }
 
@@ -55,7 +56,8 @@ std::optional<std::string> GSettingsName(const IconThemeSources& sources)
         g_settings_schema_source_lookup(sources.schemas, "org.gnome.desktop.interface", TRUE));
     if (!schema || !g_settings_schema_has_key(schema.get(), "icon-theme"))
         return std::nullopt;
-    const GObjectPtr<GSettings> settings(g_settings_new_full(schema.get(), sources.backend, nullptr));
+    const GObjectPtr<GSettings> settings(
+        g_settings_new_full(schema.get(), sources.backend, nullptr));
     const GChars name(g_settings_get_string(settings.get(), "icon-theme"));
     return name && *name ? std::optional<std::string>(name.get()) : std::nullopt;
 }
@@ -102,7 +104,8 @@ std::optional<std::string> DisplayName(GdkDisplay* display)
     GValue value = G_VALUE_INIT;
     g_value_init(&value, G_TYPE_STRING);
     std::optional<std::string> name;
-    if (gdk_screen_get_setting(gdk_display_get_default_screen(display), "gtk-icon-theme-name", &value) &&
+    GdkScreen* screen = gdk_display_get_default_screen(display);
+    if (gdk_screen_get_setting(screen, "gtk-icon-theme-name", &value) &&
         g_value_get_string(&value) != nullptr)
         name = g_value_get_string(&value);
     g_value_unset(&value);
@@ -117,7 +120,8 @@ IconThemeSources DesktopIconThemeSources()
     sources.settings_files = {"/usr/share/gtk-3.0/settings.ini", "/etc/gtk-3.0/settings.ini"};
     for (const gchar* const* dir = g_get_system_config_dirs(); *dir != nullptr; ++dir)
         sources.settings_files.push_back(std::string(*dir) + "/gtk-3.0/settings.ini");
-    sources.settings_files.push_back(std::string(g_get_user_config_dir()) + "/gtk-3.0/settings.ini");
+    sources.settings_files.push_back(std::string(g_get_user_config_dir()) +
+                                     "/gtk-3.0/settings.ini");
     sources.schemas = g_settings_schema_source_get_default();
     return sources;
 }

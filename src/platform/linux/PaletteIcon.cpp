@@ -15,7 +15,8 @@ GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
     GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0));
     if (!pixbuf)
         return pixbuf;
-    const int width = gdk_pixbuf_get_width(pixbuf.get()), height = gdk_pixbuf_get_height(pixbuf.get());
+    const int width = gdk_pixbuf_get_width(pixbuf.get());
+    const int height = gdk_pixbuf_get_height(pixbuf.get());
     if (width <= kIconSize && height <= kIconSize)
         return pixbuf;
     const double scale = double(kIconSize) / std::max(width, height);
@@ -31,7 +32,8 @@ GObjectPtr<GdkPixbuf> Centred(GdkPixbuf* picture)
     GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
     if (!pixbuf)
         return pixbuf;
-    const int width = gdk_pixbuf_get_width(pixbuf.get()), height = gdk_pixbuf_get_height(pixbuf.get());
+    const int width = gdk_pixbuf_get_width(pixbuf.get());
+    const int height = gdk_pixbuf_get_height(pixbuf.get());
     if (width == kIconSize && height == kIconSize)
         return pixbuf;
     GObjectPtr<GdkPixbuf> canvas(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));

@@ -54,10 +54,10 @@ GObjectPtr<GtkIconInfo> Find(GIcon* names, IconKind kind)
 {
     GtkIconTheme* theme = Theme();
     const auto flags = GTK_ICON_LOOKUP_FORCE_SIZE;
-    if (names != nullptr) {
-        if (GObjectPtr<GtkIconInfo> info{gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags)})
-            return info;
-    }
+    GObjectPtr<GtkIconInfo> info(
+        names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
+    if (info)
+        return info;
     const char* generic = kind == IconKind::kFolder ? "folder" : "application-x-generic";
     return GObjectPtr<GtkIconInfo>(gtk_icon_theme_lookup_icon(theme, generic, kIconSize, flags));
 }
@@ -66,7 +66,8 @@ GObjectPtr<GtkIconInfo> Find(GIcon* names, IconKind kind)
 status_t StatusFromLoadError(const GError* error)
 {
     const bool file = error->domain == G_FILE_ERROR, io = error->domain == G_IO_ERROR;
-    if ((file && error->code == G_FILE_ERROR_ACCES) || (io && error->code == G_IO_ERROR_PERMISSION_DENIED))
+    if ((file && error->code == G_FILE_ERROR_ACCES) ||
+        (io && error->code == G_IO_ERROR_PERMISSION_DENIED))
         return B_PERMISSION_DENIED;
     if ((file && error->code == G_FILE_ERROR_NOENT) || (io && error->code == G_IO_ERROR_NOT_FOUND))
         return B_ENTRY_NOT_FOUND;

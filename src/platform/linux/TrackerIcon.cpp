@@ -14,7 +14,8 @@
 namespace {
 
 // GIO's icon names and file type: everything the choice needs, in one query.
-constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
+constexpr char kEntryAttributes[] =
+    G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
 
 // What GIO knows of the entry, following a link (a broken link keeps its own).
 GObjectPtr<GFileInfo> EntryInfo(const char* path)
@@ -27,13 +28,12 @@ GObjectPtr<GFileInfo> EntryInfo(const char* path)
 // The kind of a link's target by GIO's type, else of the entry itself by its mode.
 IconKind KindOf(GFileInfo* info, mode_t mode)
 {
-    if (info != nullptr) {
-        const GFileType type = g_file_info_get_file_type(info);
-        return type == G_FILE_TYPE_DIRECTORY ? IconKind::kFolder
-               : type == G_FILE_TYPE_REGULAR ? IconKind::kDocument
-                                             : IconKind::kOther;
-    }
-    return S_ISDIR(mode) ? IconKind::kFolder : S_ISREG(mode) ? IconKind::kDocument : IconKind::kOther;
+    const GFileType type = info ? g_file_info_get_file_type(info) : G_FILE_TYPE_UNKNOWN;
+    if (type == G_FILE_TYPE_DIRECTORY || (info == nullptr && S_ISDIR(mode)))
+        return IconKind::kFolder;
+    if (type == G_FILE_TYPE_REGULAR || (info == nullptr && S_ISREG(mode)))
+        return IconKind::kDocument;
+    return IconKind::kOther;
 }
 
 // The entry's icon: the theme's for it, else the built-in one of its kind.
@@ -41,9 +41,9 @@ status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
 {
     const GObjectPtr<GFileInfo> info = EntryInfo(path);
     const IconKind kind = KindOf(info.get(), entry.st_mode);
+    GIcon* names = info ? g_file_info_get_icon(info.get()) : nullptr;
     const MappedIcon* themed = nullptr;
-    if (const status_t found = ThemeIcon(info ? g_file_info_get_icon(info.get()) : nullptr, kind, &themed);
-        found != B_OK)
+    if (const status_t found = ThemeIcon(names, kind, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
     return B_OK;
