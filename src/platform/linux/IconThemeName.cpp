@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/XSettings.h"
 
 namespace {
 
@@ -87,29 +88,45 @@ private:
     int saved_;
 };
 
-// The desktop's display; none without DISPLAY or WAYLAND_DISPLAY, or when it cannot be opened.
-DisplayPtr OpenDisplay()
+bool IsSet(const char* variable)
 {
-    const char* x11 = g_getenv("DISPLAY");
-    const char* wayland = g_getenv("WAYLAND_DISPLAY");
-    if ((x11 == nullptr || *x11 == '\0') && (wayland == nullptr || *wayland == '\0'))
-        return nullptr;
-    const QuietStderr quiet;
-    return DisplayPtr(gdk_display_open(nullptr));
+    return variable != nullptr && *variable != '\0';
 }
 
-// The theme the display's settings name (XSETTINGS' Net/IconThemeName on X11).
-std::optional<std::string> DisplayName(GdkDisplay* display)
+// The icon theme a Wayland desktop's settings name, as GDK reads them there.
+XSettingsAnswer WaylandIconTheme()
 {
+    XSettingsAnswer answer;
+    gdk_set_allowed_backends("wayland");
+    const DisplayPtr display(gdk_display_open(nullptr));
+    if (!display)
+        return answer;
+    answer.reachable = true;
     GValue value = G_VALUE_INIT;
     g_value_init(&value, G_TYPE_STRING);
-    std::optional<std::string> name;
-    GdkScreen* screen = gdk_display_get_default_screen(display);
+    GdkScreen* screen = gdk_display_get_default_screen(display.get());
     if (gdk_screen_get_setting(screen, "gtk-icon-theme-name", &value) &&
         g_value_get_string(&value) != nullptr)
-        name = g_value_get_string(&value);
+        answer.value = g_value_get_string(&value);
     g_value_unset(&value);
-    return name;
+    return answer;
+}
+
+// The display's answer, as GTK would take it: Wayland first where both are set, else X11's
+// XSETTINGS. (GDK's own X11 set-up would also load the GL driver where no settings
+// manager runs, tens of milliseconds for one name.)
+XSettingsAnswer DisplayIconTheme()
+{
+    const char* wayland = g_getenv("WAYLAND_DISPLAY");
+    const char* x11 = g_getenv("DISPLAY");
+    if (!IsSet(wayland) && !IsSet(x11))
+        return {};
+    const QuietStderr quiet;
+    if (IsSet(wayland)) {
+        if (XSettingsAnswer answer = WaylandIconTheme(); answer.reachable)
+            return answer;
+    }
+    return IsSet(x11) ? ReadXSetting(x11, "Net/IconThemeName") : XSettingsAnswer{};
 }
 
 }  // namespace
@@ -138,11 +155,11 @@ std::string HeadlessIconThemeName(const IconThemeSources& sources)
 std::string DesktopIconThemeName()
 {
     const IconThemeSources sources = DesktopIconThemeSources();
-    const DisplayPtr display = OpenDisplay();
-    if (!display)
+    const XSettingsAnswer display = DisplayIconTheme();
+    if (!display.reachable)
         return HeadlessIconThemeName(sources);
     // Where the display names none, GTK there reads settings.ini but not GSettings.
-    if (std::optional<std::string> name = DisplayName(display.get()))
-        return *name;
+    if (display.value)
+        return *display.value;
     return SettingsFilesName(sources.settings_files).value_or(kDefaultTheme);
 }
