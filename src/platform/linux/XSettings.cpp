@@ -16,21 +16,37 @@ struct XFreeDeleter {
     void operator()(unsigned char* data) const { XFree(data); }
 };
 
-// Another client's window may vanish while we read it: such errors end nothing.
+// Another client's window may vanish while we read it, and the server itself may go
+// away: Xlib's default handlers end the process then; these let the calls fail instead.
 int IgnoreError(Display*, XErrorEvent*)
 {
     return 0;
 }
+int IgnoreLostConnection(Display*)
+{
+    return 0;
+}
+void KeepRunning(Display*, void*) {}
 
+// While it lives, and so until after the display it outlives is closed.
 class ErrorsIgnored {
 public:
-    ErrorsIgnored() : previous_(XSetErrorHandler(IgnoreError)) {}
-    ~ErrorsIgnored() { XSetErrorHandler(previous_); }
+    ErrorsIgnored()
+        : previous_(XSetErrorHandler(IgnoreError)),
+          previous_io_(XSetIOErrorHandler(IgnoreLostConnection))
+    {
+    }
+    ~ErrorsIgnored()
+    {
+        XSetErrorHandler(previous_);
+        XSetIOErrorHandler(previous_io_);
+    }
     ErrorsIgnored(const ErrorsIgnored&) = delete;
     ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
 
 private:
-    int (*previous_)(Display*, XErrorEvent*);
+    XErrorHandler previous_;
+    XIOErrorHandler previous_io_;
 };
 
 // Reads the serialised settings in the byte order they declare.
@@ -109,11 +125,12 @@ std::optional<std::string> FindXSetting(std::string_view data, std::string_view 
 XSettingsAnswer ReadXSetting(const char* display_name, std::string_view name)
 {
     XSettingsAnswer answer;
+    const ErrorsIgnored ignored;
     const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_name));
     if (!display)
         return answer;
     answer.reachable = true;
-    const ErrorsIgnored ignored;
+    XSetIOErrorExitHandler(display.get(), KeepRunning, nullptr);
     const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display.get()));
     const Window owner =
         XGetSelectionOwner(display.get(), XInternAtom(display.get(), selection.c_str(), False));
