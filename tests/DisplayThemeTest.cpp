@@ -25,7 +25,8 @@ TEST(DisplayTheme, TheProgramFollowsTheThemeTheDisplayNames)
     TempDir data, config, work;
     ASSERT_EQ(symlink(theme.SearchPath().c_str(), (data / "icons").c_str()), 0);
     std::filesystem::create_directories(config / "gtk-3.0");
-    std::ofstream(config / "gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name=NoSuchTheme\n";
+    std::ofstream(config / "gtk-3.0/settings.ini")
+        << "[Settings]\ngtk-icon-theme-name=NoSuchTheme\n";
     const std::string entry = work / "report.txt";
     std::ofstream(entry) << "a report\n";
 

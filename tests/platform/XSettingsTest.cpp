@@ -83,7 +83,8 @@ TEST(XSettings, FindsAStringSettingInEitherByteOrder)
         EXPECT_EQ(FindXSetting(settings.Data(), "Net/IconThemeName"), "Papirus-Dark") << msb_first;
         EXPECT_EQ(FindXSetting(settings.Data(), "Net/ThemeName"), "Adwaita") << msb_first;
         EXPECT_EQ(FindXSetting(settings.Data(), "Net/IconTheme"), std::nullopt) << msb_first;
-        EXPECT_EQ(FindXSetting(settings.Data(), "Xft/DPI"), std::nullopt) << msb_first;  // not a string
+        // Not a string:
+        EXPECT_EQ(FindXSetting(settings.Data(), "Xft/DPI"), std::nullopt) << msb_first;
     }
 }
 

@@ -115,7 +115,10 @@ std::optional<std::string> FindXSetting(std::string_view data, std::string_view 
                 return std::nullopt;
             if (setting == name)
                 return std::string(value);
-        } else if ((type != kInteger && type != kColour) || !reader.Skip(type == kInteger ? 4 : 8)) {
+        } else if (type == kInteger || type == kColour) {
+            if (!reader.Skip(type == kInteger ? 4 : 8))
+                return std::nullopt;
+        } else {
             return std::nullopt;
         }
     }
