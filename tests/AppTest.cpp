@@ -9,9 +9,11 @@
 #include <unistd.h>
 
 #include "platform/linux/Launch.h"
+#include "platform/linux/ThemeIcons.h"
 #include "support/CapturedStdout.h"
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
+#include "support/FixtureTheme.h"
 #include "support/Mount.h"
 #include "support/QuesselAppAccess.h"
 #include "support/SyscallOverride.h"
@@ -100,6 +102,35 @@ TEST_F(JobTest, AnEntryWithoutAnIconPrintsAndWritesNothing)
     EXPECT_EQ(result.status, B_ENTRY_NOT_FOUND);
     EXPECT_EQ(result.trace, "");
     EXPECT_FALSE(Exists(dir_ / "missing.trelvix"));
+}
+
+// Icons come from the fixture theme for the test's life.
+class FixtureThemeInUse {
+public:
+    explicit FixtureThemeInUse(const FixtureTheme& theme)
+    {
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    }
+    ~FixtureThemeInUse() { UseIconTheme({}, {}); }
+    FixtureThemeInUse(const FixtureThemeInUse&) = delete;
+    FixtureThemeInUse& operator=(const FixtureThemeInUse&) = delete;
+};
+
+TEST_F(JobTest, AnIconThatCannotLoadPrintsAndWritesNothing)
+{
+    FixtureTheme theme;
+    theme.SpoilTextIcon(Spoilt::kTruncatedPng);
+    const FixtureThemeInUse in_use(theme);
+    const std::string earlier = "; an earlier point file\n";
+    std::ofstream(dir_ / "report.txt.trelvix") << earlier;
+    const Conversion result = Convert(dir_ / "report.txt");
+    EXPECT_EQ(result.status, B_IO_ERROR);
+    EXPECT_EQ(result.trace, "");
+    EXPECT_EQ(Read(dir_ / "report.txt.trelvix"), earlier);
+    EXPECT_EQ(TypeOf(dir_ / "report.txt.trelvix"), "");
+    // An entry whose icon loads still converts.
+    EXPECT_EQ(Convert(dir_ / "folder").status, B_OK);
+    EXPECT_EQ(Read(dir_ / "folder.trelvix"), ExpectedFile(dir_ / "folder"));
 }
 
 TEST_F(JobTest, AFailedOpenLeavesNothing)

@@ -5,9 +5,8 @@
 #include <cstdio>
 
 #include "point/Color.h"
+#include "point/IconSize.h"
 #include "point/PointWriter.h"
-
-inline constexpr int kIconSize = 32;
 
 // Reads the 32 x 32 palette indices at `bits`, rows `bytes_per_row` (32 or more) apart,
 // and writes one point per pixel in raster order through `writer`. The trace goes to

@@ -19,8 +19,8 @@ NumberTable::NumberTable()
 {
     for (int c = 0; c < 256; ++c)
         channels_[c] = MakeNumber(c / 255.0);
-    for (int p = 0; p < 32; ++p)
-        positions_[p] = MakeNumber(p / 31.0);
+    for (int p = 0; p < kIconSize; ++p)
+        positions_[p] = MakeNumber(p / double(kIconSize - 1));
 }
 
 const NumberTable& Numbers()

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "point/IconSize.h"
+
 // Every value from 0 to 1 prints as "0.dddddd" or "1.000000".
 inline constexpr std::size_t kNumberWidth = 8;
 
@@ -15,7 +17,7 @@ struct PointNumber {
     char text[kNumberWidth];
 };
 
-// Only 256 channel values and 32 positions can occur, so all are made once.
+// Only 256 channel values and kIconSize (32) positions can occur, so all are made once.
 class NumberTable {
 public:
     NumberTable();
@@ -27,7 +29,7 @@ public:
 
 private:
     std::array<PointNumber, 256> channels_;
-    std::array<PointNumber, 32> positions_;
+    std::array<PointNumber, kIconSize> positions_;
 };
 
 // The table, made on first use.

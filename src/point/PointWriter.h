@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "point/IconSize.h"
 #include "point/NumberText.h"
 
-inline constexpr int kPointCount = 1024;
+inline constexpr int kPointCount = kIconSize * kIconSize;
 
 // A point line's text in two pieces made beforehand, so that a line is two whole
 // copies: the position ("#P", then fx and fy, each followed by a space) and the colour

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/Bitmap.h"
-#include "platform/linux/IconTheme.h"
+#include "platform/linux/BuiltinIcons.h"
+#include "platform/linux/IconThemeName.h"
 #include "platform/linux/Palette.h"
+#include "platform/linux/ThemeIcons.h"
+#include "support/Files.h"
 #include "support/FixtureTheme.h"
 
 namespace {
@@ -26,6 +31,20 @@ MappedIcon RedWithBorder()
         for (int x = 4; x < 28; ++x)
             icon[32 * y + x] = kRed;
     return icon;
+}
+
+// Whether an icon theme of that name is where GTK looks for themes.
+bool ThemeInstalled(const std::string& name)
+{
+    std::vector<std::string> folders = {std::string(g_get_user_data_dir()) + "/icons",
+                                        std::string(g_get_home_dir()) + "/.icons"};
+    for (const gchar* const* dir = g_get_system_data_dirs(); *dir != nullptr; ++dir)
+        folders.push_back(std::string(*dir) + "/icons");
+    for (const std::string& folder : folders) {
+        if (Exists(folder + "/" + name + "/index.theme"))
+            return true;
+    }
+    return false;
 }
 
 MappedIcon Filled(uint8 index)
@@ -108,13 +127,66 @@ TEST_F(TrackerIconTest, WithoutAnyThemeTheBuiltInIconsServe)
     EXPECT_NE(BuiltinIcon(IconKind::kDocument), BuiltinIcon(IconKind::kOther));
 }
 
+TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
+{
+    const struct {
+        Spoilt how;
+        status_t status;
+    } cases[] = {
+        {Spoilt::kTruncatedPng, B_IO_ERROR},
+        {Spoilt::kBrokenSvg, B_IO_ERROR},
+        {Spoilt::kUnreadable, B_IO_ERROR},
+    };
+    for (const auto& c : cases) {
+        FixtureTheme theme;
+        theme.SpoilTextIcon(c.how);
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+        status_t status;
+        IconOf("a.txt", &status);
+        EXPECT_EQ(status, c.status) << int(c.how);
+        IconOf("link", &status);
+        EXPECT_EQ(status, c.status) << int(c.how);
+        // The failure is not kept in place of an icon, nor does it reach other icons.
+        IconOf("a.txt", &status);
+        EXPECT_EQ(status, c.status) << int(c.how);
+        EXPECT_EQ(IconOf("folder", &status), Filled(kBlue)) << int(c.how);
+        EXPECT_EQ(status, B_OK) << int(c.how);
+        EXPECT_EQ(IconOf("fifo", &status), Filled(kGreen)) << int(c.how);
+        EXPECT_EQ(status, B_OK) << int(c.how);
+    }
+}
+
+TEST_F(TrackerIconTest, AThemeThatIsNotInstalledFallsBackToHicolor)
+{
+    FixtureTheme theme;
+    UseIconTheme({theme.SearchPath()}, "NoSuchTheme");
+    status_t status;
+    EXPECT_EQ(IconOf("a.txt", &status), BuiltinIcon(IconKind::kDocument));  // not Fixture's
+    EXPECT_EQ(status, B_OK);
+    theme.AddHicolorTextIcon();
+    UseIconTheme({theme.SearchPath()}, "NoSuchTheme");
+    EXPECT_EQ(IconOf("a.txt", &status), Filled(kGreen));
+    EXPECT_EQ(status, B_OK);
+}
+
 TEST_F(TrackerIconTest, TheDesktopThemeHasAnIconForEveryKind)
 {
-    for (const char* name : {"a.txt", "folder", "fifo", "broken"}) {
+    const std::string name = DesktopIconThemeName();
+    if (!ThemeInstalled(name))
+        GTEST_SKIP() << "the desktop's icon theme " << name << " is not installed";
+    const struct {
+        const char* name;
+        IconKind kind;
+    } cases[] = {
+        {"a.txt", IconKind::kDocument},
+        {"folder", IconKind::kFolder},
+        {"fifo", IconKind::kOther},
+        {"broken", IconKind::kOther},
+    };
+    for (const auto& c : cases) {
         status_t status;
-        const MappedIcon icon = IconOf(name, &status);
-        EXPECT_EQ(status, B_OK) << name;
-        EXPECT_NE(icon, Filled(kTransparentIndex)) << name;
+        EXPECT_NE(IconOf(c.name, &status), BuiltinIcon(c.kind)) << c.name;
+        EXPECT_EQ(status, B_OK) << c.name;
     }
 }
 

@@ -1,6 +1,6 @@
 // FixtureTheme.h: a small icon theme made in a test's folder, with known colours:
 // a red 32 x 32 PNG for text, a blue SVG folder, a green 64 x 64 PNG (the wrong size) for
-// the generic icon, and an empty hicolor theme beneath.
+// the generic icon, and an empty hicolor theme beneath. The text icon can be spoilt.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -8,7 +8,11 @@
 #include <fstream>
 #include <string>
 
+#include "support/Files.h"
 #include "support/TempDir.h"
+
+// Ways an icon file can be there but not load.
+enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable };
 
 class FixtureTheme {
 public:
@@ -24,7 +28,7 @@ public:
               "[scalable/places]\nSize=32\nMinSize=8\nMaxSize=512\nType=Scalable\n");
         Write("hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=\n");
         // Red, with a transparent border of four pixels.
-        Png("Fixture/32x32/mimetypes/text-x-generic.png", 32, 0xff0000ff, 4);
+        Png(kTextIcon, 32, 0xff0000ff, 4);
         Png("Fixture/64x64/mimetypes/application-x-generic.png", 64, 0x00ff00ff, 0);
         Write("Fixture/scalable/places/folder.svg",
               "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
@@ -33,7 +37,38 @@ public:
 
     const std::string& SearchPath() const { return dir_.Path(); }
 
+    // Gives hicolor, the theme beneath every theme, a green text icon.
+    void AddHicolorTextIcon()
+    {
+        Write("hicolor/index.theme", "[Icon Theme]\nName=Hicolor\nDirectories=32x32/mimetypes\n\n"
+                                     "[32x32/mimetypes]\nSize=32\nType=Fixed\n");
+        Png("hicolor/32x32/mimetypes/text-x-generic.png", 32, 0x00ff00ff, 0);
+    }
+
+    // Replaces the text icon by one the theme lists but that cannot be read or decoded.
+    // (Before the theme is first used: a theme reads its folders once.)
+    void SpoilTextIcon(Spoilt how)
+    {
+        const std::string png = dir_ / kTextIcon;
+        const std::string whole = Read(png);
+        std::filesystem::remove(png);
+        switch (how) {
+        case Spoilt::kTruncatedPng:
+            Write(kTextIcon, whole.substr(0, whole.size() / 2));
+            break;
+        case Spoilt::kBrokenSvg:
+            Write("Fixture/32x32/mimetypes/text-x-generic.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'><rect width=");
+            break;
+        case Spoilt::kUnreadable:  // reading a folder fails, even for root
+            std::filesystem::create_directory(png);
+            break;
+        }
+    }
+
 private:
+    static constexpr const char* kTextIcon = "Fixture/32x32/mimetypes/text-x-generic.png";
+
     void Write(const std::string& name, const std::string& text)
     {
         const std::string path = dir_ / name;

@@ -1,5 +1,5 @@
 // BuiltinIcons.cpp: plain icons drawn in code, for a machine without any icon theme.
-#include "platform/linux/IconTheme.h"
+#include "platform/linux/BuiltinIcons.h"
 #include "platform/linux/Palette.h"
 
 namespace {
@@ -11,7 +11,7 @@ struct Canvas {
     {
         for (int y = top; y <= bottom; ++y)
             for (int x = left; x <= right; ++x)
-                pixels[32 * y + x] = index;
+                pixels[kIconSize * y + x] = index;
     }
     void Frame(int left, int top, int right, int bottom, uint8 fill, uint8 edge)
     {

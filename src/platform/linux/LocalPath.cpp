@@ -4,11 +4,10 @@
 #include <gio/gio.h>
 
 #include <cstring>
-#include <memory>
+
+#include "platform/linux/GObjectPtr.h"
 
 namespace {
-
-using Text = std::unique_ptr<char, decltype(&g_free)>;
 
 // "scheme://...", as a desktop passes files for %u; anything else is a path, even
 // "a:b".
@@ -23,8 +22,7 @@ const char* UriScheme(const char* argument)
 // Another scheme's local path: GIO's file system modules know the desktop's FUSE mount.
 char* PathThroughGio(const char* uri)
 {
-    const std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_uri(uri),
-                                                                 g_object_unref);
+    const GObjectPtr<GFile> file(g_file_new_for_uri(uri));
     return g_file_get_path(file.get());
 }
 
@@ -33,7 +31,7 @@ char* PathThroughGio(const char* uri)
 status_t LocalPathFor(const char* argument, std::string& path)
 {
     const char* scheme = UriScheme(argument);
-    Text local(nullptr, g_free);
+    GChars local;
     if (scheme == nullptr)
         local.reset(g_strdup(argument));
     else if (std::strcmp(scheme, "file") == 0)

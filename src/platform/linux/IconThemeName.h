@@ -1,0 +1,31 @@
+// IconThemeName.h: which icon theme the file manager uses, as GTK would choose it.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+// Where GTK finds the icon theme's name when no display tells it.
+struct IconThemeSources {
+    // GTK's settings.ini files in the order GTK reads them: a later one overrides.
+    std::vector<std::string> settings_files;
+    // Where the schema org.gnome.desktop.interface may be; nullptr: nowhere.
+    GSettingsSchemaSource* schemas = nullptr;
+    // The GSettings backend; nullptr: the default one.
+    GSettingsBackend* backend = nullptr;
+};
+
+// GTK's own sources on this machine: its settings.ini files (its data folder, /etc,
+// each $XDG_CONFIG_DIRS, then $XDG_CONFIG_HOME) and the default schema source.
+IconThemeSources DesktopIconThemeSources();
+
+// The name without a display: the last settings.ini holding gtk-icon-theme-name, else
+// GSettings' icon-theme, else "Adwaita".
+std::string HeadlessIconThemeName(const IconThemeSources& sources);
+
+// The name GTK gives an application on the desktop: with a display that can be opened
+// (DISPLAY or WAYLAND_DISPLAY), its setting (XSETTINGS, the Wayland desktop's
+// settings), else settings.ini, else "Adwaita"; without one, HeadlessIconThemeName.
+// The display is closed again before this returns.
+std::string DesktopIconThemeName();

@@ -1,0 +1,63 @@
+// PaletteIcon.cpp: fitting, centring and mapping a picture onto the system palette.
+#include "platform/linux/PaletteIcon.h"
+
+#include <algorithm>
+#include <cstddef>
+
+#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/Palette.h"
+
+namespace {
+
+// The picture with alpha, scaled down to fit when it is larger than an icon.
+GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
+{
+    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0));
+    if (!pixbuf)
+        return pixbuf;
+    const int width = gdk_pixbuf_get_width(pixbuf.get());
+    const int height = gdk_pixbuf_get_height(pixbuf.get());
+    if (width <= kIconSize && height <= kIconSize)
+        return pixbuf;
+    const double scale = double(kIconSize) / std::max(width, height);
+    const int fit_width = std::max(1, int(width * scale + 0.5));
+    const int fit_height = std::max(1, int(height * scale + 0.5));
+    return GObjectPtr<GdkPixbuf>(
+        gdk_pixbuf_scale_simple(pixbuf.get(), fit_width, fit_height, GDK_INTERP_BILINEAR));
+}
+
+// The picture at exactly the icon's size, centred on transparent.
+GObjectPtr<GdkPixbuf> Centred(GdkPixbuf* picture)
+{
+    GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
+    if (!pixbuf)
+        return pixbuf;
+    const int width = gdk_pixbuf_get_width(pixbuf.get());
+    const int height = gdk_pixbuf_get_height(pixbuf.get());
+    if (width == kIconSize && height == kIconSize)
+        return pixbuf;
+    GObjectPtr<GdkPixbuf> canvas(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));
+    if (!canvas)
+        return canvas;
+    gdk_pixbuf_fill(canvas.get(), 0);
+    gdk_pixbuf_copy_area(pixbuf.get(), 0, 0, width, height, canvas.get(), (kIconSize - width) / 2,
+                         (kIconSize - height) / 2);
+    return canvas;
+}
+
+}  // namespace
+
+status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
+{
+    const GObjectPtr<GdkPixbuf> pixbuf = Centred(picture);
+    if (!pixbuf)
+        return B_NO_MEMORY;
+    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
+    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
+    for (int y = 0; y < kIconSize; ++y) {
+        const guchar* p = pixels + std::ptrdiff_t(stride) * y;
+        for (int x = 0; x < kIconSize; ++x, p += 4)
+            (*icon)[kIconSize * y + x] = PaletteIndex(p[0], p[1], p[2], p[3]);
+    }
+    return B_OK;
+}

@@ -1,0 +1,21 @@
+// ThemeIcons.h: icons looked up in the icon theme and mapped, kept for the process's life.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/linux/IconKind.h"
+#include "platform/linux/MappedIcon.h"
+
+// Sets `*icon` to the theme's icon for `names` (GIO's icon of an entry, may be nullptr)
+// or, when the theme has none of them, to its generic icon for `kind`; to nullptr when
+// it has neither. Fails with a status when the theme has the icon but it cannot be read
+// or decoded. Mapped icons are kept, so each is loaded once.
+status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon);
+
+// The seam for tests: look icons up in `theme` under `search_path` instead of the
+// desktop's theme (with no search path, the desktop's theme again), forgetting every
+// icon mapped so far.
+void UseIconTheme(const std::vector<std::string>& search_path, const std::string& theme);

@@ -1,0 +1,21 @@
+// XSettings.h: reads a string setting that an X display's settings manager publishes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+// The display's answer: whether it could be opened at all, and the setting if published.
+struct XSettingsAnswer {
+    bool reachable = false;
+    std::optional<std::string> value;
+};
+
+// Opens the X display `display_name` (as in DISPLAY), reads the string setting `name`
+// (e.g. "Net/IconThemeName") from its XSETTINGS manager on the default screen and closes
+// the display again. X errors are ignored, and nothing is printed.
+XSettingsAnswer ReadXSetting(const char* display_name, std::string_view name);
+
+// The string setting `name` in XSETTINGS' serialised form `data`; none when it is not
+// there, not a string, or `data` is malformed.
+std::optional<std::string> FindXSetting(std::string_view data, std::string_view name);

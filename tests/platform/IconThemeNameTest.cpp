@@ -1,0 +1,135 @@
+// Tests of which icon theme is chosen: the display's setting, GTK's settings.ini files,
+// GSettings, Adwaita.
+#include "platform/linux/IconThemeName.h"
+
+#define G_SETTINGS_ENABLE_BACKEND
+#include <gio/gsettingsbackend.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/linux/GObjectPtr.h"
+#include "support/InterfaceSchema.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "support/XServer.h"
+
+namespace {
+
+// What a settings.ini holds when it names `theme`.
+std::string Naming(const std::string& theme)
+{
+    return "[Settings]\ngtk-icon-theme-name=" + theme + "\n";
+}
+
+TEST(IconThemeName, WithoutADisplayFollowsGtksOrder)
+{
+    const struct {
+        const char* what;
+        std::vector<std::string> files;  // settings.ini files, in GTK's reading order
+        bool gsettings;                  // GSettings names "FromGSettings"
+        const char* expected;
+    } cases[] = {
+        {"nothing", {}, false, "Adwaita"},
+        {"empty files", {"", ""}, false, "Adwaita"},
+        {"the user's settings.ini", {Naming("User")}, false, "User"},
+        {"the system's settings.ini", {Naming("System"), ""}, false, "System"},
+        {"both: the user's wins", {Naming("System"), Naming("User")}, false, "User"},
+        {"two system folders: the later wins, as in GTK", {Naming("First"), Naming("Second"), ""},
+         false, "Second"},
+        {"GSettings only", {}, true, "FromGSettings"},
+        {"settings.ini beats GSettings", {Naming("User")}, true, "User"},
+        {"a file without the key names nothing",
+         {Naming("System"), "[Settings]\ngtk-theme-name=X\n"}, false, "System"},
+        {"a file GTK cannot parse counts for nothing",
+         {Naming("System"), "garbage\n" + Naming("Bad")}, true, "System"},
+        {"the key in another group", {"[Other]\ngtk-icon-theme-name=X\n"}, true, "FromGSettings"},
+        {"a theme that is not installed is still the name", {Naming("NoSuchTheme")}, true,
+         "NoSuchTheme"},
+    };
+    const InterfaceSchema schema("FromGSettings");
+    ASSERT_TRUE(schema.Compiled());
+    GSettingsSchemaSource* source = g_settings_schema_source_new_from_directory(
+        schema.Folder().c_str(), nullptr, FALSE, nullptr);
+    ASSERT_NE(source, nullptr);
+    const GObjectPtr<GSettingsBackend> memory(g_memory_settings_backend_new());
+    for (const auto& c : cases) {
+        TempDir dir;
+        IconThemeSources sources;
+        sources.settings_files.push_back(dir / "missing.ini");
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            sources.settings_files.push_back(dir / (std::to_string(i) + ".ini"));
+            std::ofstream(sources.settings_files.back()) << c.files[i];
+        }
+        sources.schemas = c.gsettings ? source : nullptr;
+        sources.backend = memory.get();
+        EXPECT_EQ(HeadlessIconThemeName(sources), c.expected) << c.what;
+    }
+    g_settings_schema_source_unref(source);
+}
+
+// The theme a fresh process chooses with the environment `env` (DISPLAY unset unless given).
+RunResult ProbeWith(const std::vector<std::string>& env)
+{
+    std::vector<std::string> argv = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
+    argv.insert(argv.end(), env.begin(), env.end());
+    argv.push_back(ICON_THEME_NAME_PROBE);
+    return RunProgram(argv);
+}
+
+TEST(IconThemeName, WithADisplayItsSettingWins)
+{
+    XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb cannot start here";
+    TempDir user, system, nothing;
+    std::filesystem::create_directories(user / "gtk-3.0");
+    std::filesystem::create_directories(system / "gtk-3.0");
+    std::ofstream(user / "gtk-3.0/settings.ini") << Naming("FromUserIni");
+    std::ofstream(system / "gtk-3.0/settings.ini") << Naming("FromSystemIni");
+    const InterfaceSchema schema("FromGSettings");
+    ASSERT_TRUE(schema.Compiled());
+    enum Display { kNone, kOurs, kRefused };
+    struct Case {
+        const char* what;
+        Display display;
+        bool user_ini, system_ini;  // settings.ini files; GSettings is always set
+        const char* expected;
+    };
+    const auto check = [&](const Case& c) {
+        std::vector<std::string> env = {
+            "GSETTINGS_SCHEMA_DIR=" + schema.Folder(), "GSETTINGS_BACKEND=memory",
+            "XDG_CONFIG_HOME=" + (c.user_ini ? user : nothing).Path(),
+            "XDG_CONFIG_DIRS=" + (c.system_ini ? system : nothing).Path()};
+        if (c.display != kNone) {
+            env.push_back("DISPLAY=" + x.Display());
+            env.push_back("XAUTHORITY=" + (c.display == kOurs ? x.Authority() : "/nonexistent"));
+        }
+        const RunResult run = ProbeWith(env);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.out, std::string(c.expected) + "\n") << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+    };
+    // GTK on X11 reads no GSettings: a settings daemon publishes them over XSETTINGS.
+    const Case without_xsettings[] = {
+        {"a display without XSETTINGS, settings.ini", kOurs, true, true, "FromUserIni"},
+        {"a display without XSETTINGS or settings.ini", kOurs, false, false, "Adwaita"},
+    };
+    const Case with_xsettings[] = {
+        {"XSETTINGS beats settings.ini and GSettings", kOurs, true, true, "FromXsettings"},
+        {"without the display, the user's settings.ini", kNone, true, true, "FromUserIni"},
+        {"without the display, the system's settings.ini", kNone, false, true, "FromSystemIni"},
+        {"without the display or settings.ini, GSettings", kNone, false, false, "FromGSettings"},
+        {"a display that refuses us counts as none", kRefused, false, false, "FromGSettings"},
+    };
+    for (const Case& c : without_xsettings)
+        check(c);
+    ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"FromXsettings\""));
+    for (const Case& c : with_xsettings)
+        check(c);
+}
+
+}  // namespace
