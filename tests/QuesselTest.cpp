@@ -219,7 +219,7 @@ TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
         std::ofstream(dir_ / names.back()) << i << "\n";
     }
     const std::string converted = Expected(dir_ / names[0]).file;  // one icon for all
-    // Killed a while after the point file a third of the way in has been replaced.
+    // Killed a while after the point file a third of the way in has changed.
     const std::string watched = dir_ / (names[kEntries / 3] + ".trelvix");
     for (const int delay_us : {0, 150, 300}) {
         for (const std::string& name : names)
@@ -231,7 +231,9 @@ TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
         options_.while_running = [&](pid_t pid) {
             killer = std::thread([&, pid] {
                 struct stat now = first;
-                for (int waited = 0; waited < 200000 && now.st_ino == first.st_ino; ++waited) {
+                for (int waited = 0; waited < 200000 && now.st_ino == first.st_ino &&
+                                     now.st_size == first.st_size;
+                     ++waited) {
                     usleep(100);
                     lstat(watched.c_str(), &now);
                 }

@@ -123,7 +123,7 @@ TEST_F(OutputFileTest, WhatIsAtTheNameIsReplacedOrRefusedWithoutBlocking)
         ASSERT_TRUE(status.has_value()) << c.what << ": did not finish in time";
         EXPECT_EQ(*status, c.status) << c.what;
         EXPECT_TRUE(IsType(name_, c.left)) << c.what;
-        if (c.status == B_OK) {
+        if (c.status == B_OK && IsType(name_, S_IFREG)) {  // never read through to a FIFO
             EXPECT_EQ(Read(name_), kNewText) << c.what;
         }
         EXPECT_EQ(Read(dir_ / "victim"), "precious\n") << c.what;
