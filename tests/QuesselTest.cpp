@@ -1,6 +1,7 @@
 // End-to-end tests of the quessel program: every run goes through RunQuessel.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sys/stat.h>
@@ -205,6 +206,40 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
         EXPECT_EQ(run.out + run.err, "") << "printed something, signal " << signal;
         EXPECT_EQ(run.status, 0) << "signal " << signal;
     }
+}
+
+TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
+{
+    std::ofstream(dir_ / "victim") << "precious\n";
+    std::ofstream(dir_ / "linked") << "l";
+    std::ofstream(dir_ / "piped") << "p";
+    symlink("victim", (dir_ / "linked.trelvix").c_str());
+    mkfifo((dir_ / "piped.trelvix").c_str(), 0644);
+    // A program blocked on the FIFO is killed after ten seconds, which fails the test.
+    std::atomic<bool> ended = false;
+    std::thread watchdog;
+    options_.while_running = [&](pid_t pid) {
+        watchdog = std::thread([&, pid] {
+            for (int waited = 0; waited < 10000 && !ended; ++waited)
+                usleep(1000);
+            if (!ended)
+                kill(pid, SIGKILL);
+        });
+    };
+    const RunResult run = RunQuessel({"piped", "linked", "report.txt"}, options_);
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ / "piped.trelvix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat((dir_ / "linked.trelvix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ExpectConverted("linked");
+    ExpectConverted("report.txt");
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+    EXPECT_EQ(TypeOf(dir_ / "victim"), "");
 }
 
 // Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
