@@ -33,7 +33,6 @@ private:
     friend struct OutputFileCookie;  // the stream's writes, in the backend
     friend class BNode;              // a node on the new file, to type it before it is named
 
-    status_t CreateHidden(const std::string& folder, const std::string& leaf);
     void LinkUnnamed();
     void CloseFile();
     void Discard();

@@ -182,15 +182,11 @@ void OutputFile::LinkUnnamed()
 {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    if (!replacing_) {
-        if (System().link(self, path_.c_str()) != 0)
-            return Fail(errno);
+    const auto link = [&self](const char* name) { return System().link(self, name) == 0; };
+    if (replacing_)
+        named_ = TakeHiddenName(path_, link);
+    else if (link(path_.c_str()))
         named_ = path_;
-        return;
-    }
-    named_ = TakeHiddenName(path_, [&self](const char* name) {
-        return System().link(self, name) == 0;
-    });
     if (named_.empty())
         Fail(errno);
 }
