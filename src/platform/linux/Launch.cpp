@@ -1,6 +1,6 @@
 // Launch.cpp: process start-up, before main and before anything else opens a file:
-// standard streams made valid and standard output buffered, SIGPIPE ignored, GLib's
-// logging kept off standard error, and the launch arguments taken.
+// standard streams made valid, SIGPIPE ignored, GLib's logging kept off standard error,
+// and the launch arguments taken.
 #include "platform/linux/Launch.h"
 
 #include <cstdio>
