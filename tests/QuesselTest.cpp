@@ -1,9 +1,12 @@
 // End-to-end tests of the quessel program: every run goes through RunQuessel.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
@@ -215,6 +218,104 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
         const RunResult run = RunQuessel({}, options_);
         EXPECT_EQ(run.out + run.err, "") << "printed something, signal " << signal;
         EXPECT_EQ(run.status, 0) << "signal " << signal;
+    }
+}
+
+TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
+{
+    std::ofstream(dir_ / "victim") << "precious\n";
+    std::ofstream(dir_ / "linked") << "l";
+    std::ofstream(dir_ / "piped") << "p";
+    symlink("victim", (dir_ / "linked.trelvix").c_str());
+    mkfifo((dir_ / "piped.trelvix").c_str(), 0644);
+    // A program blocked on the FIFO is killed after ten seconds, which fails the test.
+    std::atomic<bool> ended = false;
+    std::thread watchdog;
+    options_.while_running = [&](pid_t pid) {
+        watchdog = std::thread([&, pid] {
+            for (int waited = 0; waited < 10000 && !ended; ++waited)
+                usleep(1000);
+            if (!ended)
+                kill(pid, SIGKILL);
+        });
+    };
+    const RunResult run = RunQuessel({"piped", "linked", "report.txt"}, options_);
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ / "piped.trelvix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat((dir_ / "linked.trelvix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ExpectConverted("linked");
+    ExpectConverted("report.txt");
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+    EXPECT_EQ(TypeOf(dir_ / "victim"), "");
+}
+
+// Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
+// every one complete or as it was, and nothing else.
+TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
+{
+    constexpr int kEntries = 300;
+    const std::string earlier = "; an earlier point file\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < kEntries; ++i) {
+        names.push_back("entry" + std::to_string(i) + ".txt");
+        std::ofstream(dir_ / names.back()) << i << "\n";
+    }
+    const std::string converted = Expected(dir_ / names[0]).file;  // one icon for all
+    // Killed a while after the point file a third of the way in has changed.
+    const std::string watched = dir_ / (names[kEntries / 3] + ".trelvix");
+    for (const int delay_us : {0, 150, 300}) {
+        for (const std::string& name : names)
+            PlantTypedFile(dir_ / (name + ".trelvix"), earlier, 0644);
+        const std::vector<std::string> before = Listing(dir_.Path());
+        struct stat first;
+        ASSERT_EQ(lstat(watched.c_str(), &first), 0);
+        std::thread killer;
+        options_.while_running = [&](pid_t pid) {
+            killer = std::thread([&, pid] {
+                struct stat now = first;
+                for (int waited = 0; waited < 200000 && now.st_ino == first.st_ino &&
+                                     now.st_size == first.st_size;
+                     ++waited) {
+                    usleep(100);
+                    lstat(watched.c_str(), &now);
+                }
+                usleep(delay_us);
+                kill(pid, SIGKILL);
+            });
+        };
+        const RunResult run = RunQuessel(names, options_);
+        killer.join();
+        EXPECT_EQ(run.status, -1) << "the batch ended before it could be killed";
+        EXPECT_EQ(run.err, "");
+
+        int replaced = 0;
+        for (const std::string& name : names) {
+            const std::string point_file = dir_ / (name + ".trelvix");
+            const std::string text = Read(point_file);
+            EXPECT_TRUE(text == earlier || text == converted) << name << " is neither";
+            EXPECT_EQ(TypeOf(point_file), "text/plain") << name;
+            replaced += text == converted;
+        }
+        EXPECT_GT(replaced, kEntries / 3);
+        EXPECT_LT(replaced, kEntries);
+        // The kill may fall in the one moment a replacing file has a hidden name: between
+        // its link and its rename, when it is already whole and typed.
+        std::vector<std::string> after = Listing(dir_.Path());
+        const auto hidden = std::find_if(after.begin(), after.end(),
+                                         [](const std::string& name) { return name[0] == '.'; });
+        if (hidden != after.end()) {
+            EXPECT_EQ(Read(dir_ / *hidden), converted) << *hidden;
+            EXPECT_EQ(TypeOf(dir_ / *hidden), "text/plain") << *hidden;
+            std::filesystem::remove(dir_ / *hidden);
+            after.erase(hidden);
+        }
+        EXPECT_EQ(after, before) << "killed " << delay_us << " us after the watched file";
     }
 }
 

@@ -3,6 +3,7 @@
 // and the launch arguments taken.
 #include "platform/linux/Launch.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
@@ -42,6 +43,10 @@ void DiscardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 __attribute__((constructor(101))) void StartProcess(int argc, char** argv, char**)
 {
     MakeStandardStreamsValid();
+    // Room for one entry's whole trace (about 92 KB), which goes out in one write; a
+    // terminal still gets it line by line.
+    static char trace_buffer[128 * 1024];
+    setvbuf(stdout, trace_buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof trace_buffer);
     signal(SIGPIPE, SIG_IGN);
     g_log_set_writer_func(DiscardLog, nullptr, nullptr);
     g_log_set_default_handler(DiscardOldStyleLog, nullptr);
