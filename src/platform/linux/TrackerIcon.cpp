@@ -11,24 +11,14 @@
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
 #include "platform/Path.h"
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/IconTheme.h"
 #include "platform/linux/Palette.h"
+#include "platform/linux/Thumbnail.h"
 
 namespace {
 
 constexpr int kIconPixels = 32;
-
-template <typename T>
-struct GObjectDeleter {
-    void operator()(T* object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectDeleter<T>>;
-
-struct GFreeDeleter {
-    void operator()(void* memory) const { g_free(memory); }
-};
-using GChars = std::unique_ptr<char, GFreeDeleter>;
 
 // The desktop's icon theme as GSettings holds it, else GTK's default theme.
 std::string DesktopThemeName()
@@ -181,7 +171,11 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     struct stat link;
     if (lstat(path.Path(), &link) != 0)
         return StatusFromErrno(errno);
-    const MappedIcon& mapped = IconForEntry(path.Path(), KindOf(path.Path(), link));
+    // A thumbnail is mapped anew each time; only theme icons are kept.
+    const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path.Path(), link);
+    const MappedIcon thumbnail_icon = thumbnail ? Map(thumbnail.get()) : MappedIcon{};
+    const MappedIcon& mapped =
+        thumbnail ? thumbnail_icon : IconForEntry(path.Path(), KindOf(path.Path(), link));
     auto* bits = static_cast<uint8*>(icon->Bits());
     for (int y = 0; y < kIconPixels; ++y)
         std::memcpy(bits + std::ptrdiff_t(icon->BytesPerRow()) * y, mapped.data() + kIconPixels * y,
