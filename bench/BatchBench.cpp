@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/QuesselAppAccess.h"
+#include "BatchSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -43,20 +43,11 @@ struct Batch {
             point_files.push_back(entries.back() + ".trelvix");
         }
         g_object_unref(image);
-        ConvertAll();
+        ConvertEach(entries);
         for (const std::string& file : point_files) {
             std::stringstream text;
             text << std::ifstream(file).rdbuf();
             contents.push_back(text.str());
-        }
-    }
-
-    void ConvertAll()
-    {
-        for (const std::string& entry : entries) {
-            entry_ref ref;
-            get_ref_for_path(entry.c_str(), &ref);
-            QuesselAppAccess::MakeTrelvix(ref);
         }
     }
 };
@@ -67,42 +58,13 @@ Batch& TheBatch()
     return batch;
 }
 
-// Standard output on /dev/null for one benchmark.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
-void PerEntry(benchmark::State& state)
-{
-    state.counters["per_entry"] = benchmark::Counter(double(state.iterations()) * kEntries,
-                                                     benchmark::Counter::kIsRate |
-                                                         benchmark::Counter::kInvert);
-}
-
 void BM_ConvertBatch(benchmark::State& state)
 {
     QuietStdout quiet;
     Batch& batch = TheBatch();
     for (auto _ : state)
-        batch.ConvertAll();
-    PerEntry(state);
+        ConvertEach(batch.entries);
+    PerEntry(state, kEntries);
 }
 BENCHMARK(BM_ConvertBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -116,7 +78,7 @@ void BM_WriteSameFiles(benchmark::State& state)
             close(fd);
         }
     }
-    PerEntry(state);
+    PerEntry(state, kEntries);
 }
 BENCHMARK(BM_WriteSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
 

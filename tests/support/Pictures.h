@@ -5,9 +5,12 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/linux/GObjectPtr.h"
 
@@ -24,22 +27,61 @@ inline GObjectPtr<GdkPixbuf> Halves(int width, int height, guint32 left, guint32
     return picture;
 }
 
-// A photo-like picture: gradients that differ with `seed`, and a fine grain, so that it
-// compresses as a photograph does.
+namespace pictures_detail {
+
+// The next of a sequence of numbers fixed by its start.
+inline std::uint32_t Next(std::uint32_t& state)
+{
+    state = state * 1664525u + 1013904223u;
+    return state >> 8;
+}
+
+inline guchar Channel(guint32 rgb, int shift, int scale_256, int grain)
+{
+    return guchar(std::clamp(int(rgb >> shift & 0xff) * scale_256 / 256 + grain, 0, 255));
+}
+
+}  // namespace pictures_detail
+
+// A photo-like picture whose content `seed` chooses: a sky and land of a wavy horizon in
+// gradients, some discs, and a fine grain, so that it compresses as a photograph does.
 inline GObjectPtr<GdkPixbuf> Photo(int width, int height, std::uint32_t seed)
 {
+    using pictures_detail::Channel;
+    using pictures_detail::Next;
+    std::uint32_t state = seed * 2654435761u + 12345;
+    const guint32 sky = Next(state), land = Next(state);
+    std::vector<int> horizon(std::size_t(width), 0);
+    const double wave = 0.002 + (Next(state) % 100) * 0.0002, phase = Next(state) % 628 / 100.0;
+    for (int x = 0; x < width; ++x)
+        horizon[std::size_t(x)] = int(height * (0.5 + 0.15 * std::sin(x * wave + phase)));
+    struct Disc {
+        int x, y, radius;
+        guint32 rgb;
+    } discs[6];
+    for (Disc& disc : discs)
+        disc = {int(Next(state) % std::uint32_t(width)), int(Next(state) % std::uint32_t(height)),
+                int(10 + Next(state) % std::uint32_t(height / 6)), Next(state)};
+
     GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, width, height));
     guchar* pixels = gdk_pixbuf_get_pixels(picture.get());
     const int stride = gdk_pixbuf_get_rowstride(picture.get());
-    std::uint32_t grain = seed * 2654435761u + 1;
     for (int y = 0; y < height; ++y) {
         guchar* pixel = pixels + std::ptrdiff_t(stride) * y;
         for (int x = 0; x < width; ++x, pixel += 3) {
-            grain = grain * 1664525u + 1013904223u;
-            const std::uint32_t fine = grain >> 27;
-            pixel[0] = guchar((x * 200 / width + seed * 41 + fine) % 256);
-            pixel[1] = guchar((y * 200 / height + seed * 73 + fine) % 256);
-            pixel[2] = guchar(((x + y) * 100 / (width + height) + seed * 29 + fine) % 256);
+            guint32 rgb = y < horizon[std::size_t(x)] ? sky : land;
+            int light = 128 + 128 * (y < horizon[std::size_t(x)] ? y : height - y) / height;
+            for (const Disc& disc : discs) {
+                const int dx = x - disc.x, dy = y - disc.y;
+                if (dx * dx + dy * dy < disc.radius * disc.radius) {
+                    rgb = disc.rgb;
+                    light = 256 - 64 * dx / disc.radius;
+                }
+            }
+            const int grain = int(Next(state) >> 12 & 15) - 7;
+            pixel[0] = Channel(rgb, 16, light, grain);
+            pixel[1] = Channel(rgb, 8, light, grain);
+            pixel[2] = Channel(rgb, 0, light, grain);
         }
     }
     return picture;
