@@ -56,6 +56,20 @@ TEST(ImageEndTest, EndMarkersInsideSegmentsOrPastTheEndDoNotCount)
     EXPECT_FALSE(ReachesImageEnd(long_segment));
 }
 
+TEST(ImageEndTest, ScansRunToTheirNextMarker)
+{
+    // Made-up JPEG streams: the scans' data hold stuffed 0xff bytes and restart markers;
+    // a second scan follows a table, as in a progressive JPEG; fill bytes before the end.
+    const std::string start("\xff\xd8", 2), scan("\xff\xda\x00\x02", 4);
+    const std::string data("\x12\xff\x00\x34\xff\xd0\x56\xff\xd7\x78", 10);
+    const std::string table("\xff\xc4\x00\x04\xff\xd9", 6);  // holds an end marker's bytes
+    const std::string end("\xff\xff\xd9", 3);
+    const std::string jpeg = start + scan + data + table + scan + data + end;
+    EXPECT_TRUE(ReachesImageEnd(jpeg));
+    for (std::size_t size = 2; size < jpeg.size(); ++size)
+        EXPECT_FALSE(ReachesImageEnd(std::string_view(jpeg).substr(0, size))) << "cut at " << size;
+}
+
 TEST(ImageEndTest, OtherFormatsAreLeftToTheirLoaders)
 {
     for (const char* bytes : {"", "G", "GIF89a", "BM", "<svg"})

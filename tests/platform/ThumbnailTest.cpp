@@ -173,6 +173,22 @@ TEST_F(ThumbnailTest, ImagesWithoutThumbnailsAreMadeFittedAndCentred)
     EXPECT_EQ(Listing(g_get_user_cache_dir()), cache_before) << "the cache is never written";
 }
 
+TEST_F(ThumbnailTest, AJpegIsTurnedByItsExifOrientation)
+{
+    Save("upright.jpg", Halves(64, 32, kWhite, kBlack), "jpeg");
+    // An Exif segment whose one tag, the orientation, says "turned half round" (3).
+    const std::string exif("\xff\xe1\x00\x22" "Exif\0\0" "MM\x00\x2a\x00\x00\x00\x08"
+                           "\x00\x01" "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x03\x00\x00"
+                           "\x00\x00\x00\x00",
+                           36);
+    const std::string jpeg = Read(At("upright.jpg"));
+    std::ofstream(At("turned.jpg")) << jpeg.substr(0, 2) << exif << jpeg.substr(2);
+    ExpectIcons({
+        {"upright.jpg", CentredHalves(32, 16, kWhite, kBlack)},
+        {"turned.jpg", CentredHalves(32, 16, kBlack, kWhite)},
+    });
+}
+
 TEST_F(ThumbnailTest, AValidCachedThumbnailIsTaken)
 {
     std::ofstream(At("paper.pdf")) << "%PDF-1.4\n";
@@ -232,7 +248,7 @@ TEST_F(ThumbnailTest, BrokenImagesKeepTheIcon)
 
 TEST_F(ThumbnailTest, OversizedImagesKeepTheIconUndecoded)
 {
-    // 400 megapixels in a file of some 50 KB: refused from its header.
+    // 400 megapixels in a file of some 200 KB: refused from its header.
     ASSERT_TRUE(WriteBlackPng(At("huge.png"), 20000, 20000));
     ASSERT_LT(std::filesystem::file_size(At("huge.png")), 1u << 20);
     // A picture followed by nothing (a hole), at the file size limit and a byte above it.

@@ -116,7 +116,7 @@ inline void Chunk(std::ofstream& out, const char* type, const std::string& data)
 }  // namespace pictures_detail
 
 // A whole, valid black PNG of `width` x `height` pixels at one bit a pixel: a small file
-// (zeros compress about a thousand to one) that decodes to four bytes a pixel.
+// (some 200 KB for 20,000 x 20,000) that decodes to three or four bytes a pixel.
 inline bool WriteBlackPng(const std::string& path, std::uint32_t width, std::uint32_t height)
 {
     using pictures_detail::Chunk;

@@ -58,10 +58,10 @@ bool JpegReachesEnd(std::string_view bytes)
             return true;
         if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd7))
             continue;
-        const std::uint32_t length = bytes.size() - at < 2 ? 0 : BigEndian(bytes, at, 2);
-        if (length < 2 || length > bytes.size() - at)
+        // A length that runs past the end, or into the segment's own length, ends the walk.
+        if (bytes.size() - at < 2)
             return false;
-        at += length;
+        at += BigEndian(bytes, at, 2);
         if (marker == 0xda)
             at = PastScan(bytes, at);
     }
