@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/QuesselAppAccess.h"
+#include "BatchSupport.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -108,14 +108,7 @@ struct Batch {
         }
     }
 
-    void ConvertAll()
-    {
-        for (const std::string& entry : entries) {
-            entry_ref ref;
-            get_ref_for_path(entry.c_str(), &ref);
-            QuesselAppAccess::MakeTrelvix(ref);
-        }
-    }
+    void ConvertAll() { ConvertEach(entries); }
 
     // What the batch costs at least: each point file opened, written in one piece and
     // closed, and each entry's trace written in one piece.
@@ -142,13 +135,6 @@ Batch& TheBatch()
     return batch;
 }
 
-void PerEntry(benchmark::State& state)
-{
-    state.counters["per_entry"] = benchmark::Counter(double(state.iterations()) * kEntries,
-                                                     benchmark::Counter::kIsRate |
-                                                         benchmark::Counter::kInvert);
-}
-
 // Runs `batch_step` once per iteration; with `fresh`, no point file exists when it starts.
 template <class Step>
 void RunBatch(benchmark::State& state, bool fresh, Step batch_step)
@@ -164,7 +150,7 @@ void RunBatch(benchmark::State& state, bool fresh, Step batch_step)
         batch_step(batch);
         std::fflush(stdout);
     }
-    PerEntry(state);
+    PerEntry(state, kEntries);
 }
 
 void BM_ConvertFresh(benchmark::State& state)

@@ -10,6 +10,7 @@
 
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -189,6 +190,26 @@ TEST_F(QuesselTest, ABrokenStandardOutputStopsNoConversion)
     for (const std::string& name : names)
         std::ofstream(dir_ / name) << name;
     options_.stdout_lines = 1;  // as `quessel a b c | head -n 1`
+    const RunResult run = RunQuessel(names, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string& name : names)
+        ExpectConverted(name);
+}
+
+TEST_F(QuesselTest, BrokenAndOversizedImagesConvertSilently)
+{
+    const GObjectPtr<GdkPixbuf> photo = Photo(64, 64, 5);
+    ASSERT_TRUE(SavePicture(photo.get(), dir_ / "whole.png", "png"));
+    ASSERT_TRUE(SavePicture(photo.get(), dir_ / "whole.jpg", "jpeg"));
+    for (const std::string name : {"whole.png", "whole.jpg"}) {
+        const std::string bytes = Read(dir_ / name);
+        std::ofstream(dir_ / ("cut-" + name)) << bytes.substr(0, bytes.size() / 2);
+    }
+    std::ofstream(dir_ / "garbage.png") << "\x89PNG\r\n\x1a\n" << std::string(300, '\x5a');
+    ASSERT_TRUE(WriteBlackPng(dir_ / "huge.png", 20000, 20000));
+    const std::vector<std::string> names = {"whole.png", "cut-whole.png", "cut-whole.jpg",
+                                            "garbage.png", "huge.png"};
     const RunResult run = RunQuessel(names, options_);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
