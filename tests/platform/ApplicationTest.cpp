@@ -101,7 +101,7 @@ TEST_F(ApplicationTest, IdleUntilAQuitSignal)
     SetLaunchArguments({"quessel"});
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         RecordingApp app;
-        raise(signal);  // blocked while the application lives: it waits for the loop
+        raise(signal);  // caught and kept for the loop, which is not running yet
         app.Run();
         EXPECT_EQ(app.calls, std::vector<std::string>{"quit?"}) << signal;
     }
