@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <unistd.h>
 
 #include "platform/Path.h"
 #include "platform/linux/Launch.h"
@@ -83,6 +86,18 @@ TEST_F(ApplicationTest, AnyPathAmongUrisMakesThemAllArguments)
     EXPECT_EQ(app.calls.front(), "argv [quessel] [file:///tmp/x] [relative]");
 }
 
+TEST_F(ApplicationTest, ASchemeWithoutItsSlashesIsAPath)
+{
+    for (const char* argument : {"mailto:x", "C:/x", "C:\\x", "a:b", "1a://x", "://x", "a b://x",
+                                 "-x://y", "file:x"}) {
+        SetLaunchArguments({"quessel", argument});
+        RecordingApp app;
+        app.PostMessage(B_QUIT_REQUESTED);
+        app.Run();
+        EXPECT_EQ(app.calls.front(), std::string("argv [quessel] [") + argument + "]");
+    }
+}
+
 TEST_F(ApplicationTest, MessagesAreHandledInOrderUntilAQuitIsGranted)
 {
     SetLaunchArguments({"quessel"});
@@ -105,6 +120,84 @@ TEST_F(ApplicationTest, IdleUntilAQuitSignal)
         app.Run();
         EXPECT_EQ(app.calls, std::vector<std::string>{"quit?"}) << signal;
     }
+}
+
+// Works through its arguments as a long job does, stopping once a quit signal has come;
+// the argument "signal" raises one.
+class BatchApp : public RecordingApp {
+public:
+    explicit BatchApp(int signal) : signal_(signal) {}
+
+    void ArgvReceived(int32 argc, char** argv) override
+    {
+        for (int32 i = 1; i < argc && !QuitSignalReceived(); ++i) {
+            calls.push_back(argv[i]);
+            if (argv[i] == std::string("signal"))
+                raise(signal_);
+        }
+        PostMessage(B_QUIT_REQUESTED);
+    }
+
+private:
+    int signal_;
+};
+
+TEST_F(ApplicationTest, AQuitSignalStopsAHandlerBeforeItsNextItem)
+{
+    SetLaunchArguments({"quessel", "a", "signal", "b", "c"});
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        BatchApp app(signal);
+        EXPECT_FALSE(app.QuitSignalReceived());
+        app.Run();
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"a", "signal", "quit?"})) << signal;
+    }
+}
+
+// Each case in a process of its own, which the case must end with status 0.
+class ApplicationDeathTest : public ApplicationTest {
+protected:
+    ApplicationDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ApplicationDeathTest, AQuitSignalStillPendingAtTheEndIsTaken)
+{
+    SetLaunchArguments({"quessel"});
+    EXPECT_EXIT(
+        {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                RecordingApp app;
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, signal);
+                pthread_sigmask(SIG_BLOCK, &set, nullptr);
+                raise(signal);  // pending as the application ends
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ApplicationDeathTest, AHandlerThatGoesOnAfterAQuitSignalIsEndedWithStatusZero)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            SetLaunchArguments({"quessel", "signal", "never reached"});
+            class Stuck : public BatchApp {
+            public:
+                Stuck() : BatchApp(SIGTERM) {}
+                void ArgvReceived(int32 argc, char** argv) override
+                {
+                    BatchApp::ArgvReceived(argc, argv);
+                    for (;;)
+                        pause();  // as a handler stuck on a slow file
+                }
+            } app;
+            app.Run();
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
 TEST_F(ApplicationTest, ABadSignatureNeverRuns)

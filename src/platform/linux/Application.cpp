@@ -147,7 +147,7 @@ bool IsValidSignature(const char* signature)
     constexpr char kPrefix[] = "application/";
     constexpr std::size_t kPrefixLength = sizeof kPrefix - 1;
     if (signature == nullptr || std::strncmp(signature, kPrefix, kPrefixLength) != 0)
-        return quit_state.requested != 0;
+        return false;
     const char* subtype = signature + kPrefixLength;
     return *subtype != '\0' && std::strpbrk(subtype, "/ \t\r\n") == nullptr;
 }
