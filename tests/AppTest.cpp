@@ -249,4 +249,20 @@ TEST_F(IntakeTest, AnEntryListWithoutRefsConvertsNothing)
                              "}\n");
 }
 
+// The capture the tests above rely on keeps no descriptor once it is gone.
+TEST(CapturedStdout, LeavesNoDescriptorOpen)
+{
+    const auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = open_descriptors();
+    for (int i = 0; i < 20; ++i) {
+        CapturedStdout out;
+        std::printf("line %d\n", i);
+        EXPECT_EQ(out.Text(), "line " + std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(open_descriptors(), before);
+}
+
 }  // namespace
