@@ -17,14 +17,16 @@ public:
 
     CommaLocale()
     {
-        available_ = HasComma("");
+        available_ = InstalledWithComma();
         if (available_)
             return;
+        // The process that uses it checks the comma: with LOCPATH set, glibc's loader
+        // keeps a copy of the path, which the sanitizers would take for a leak here.
         const std::string command = "localedef -i de_DE -f UTF-8 " + dir_.Path() + "/" + kName +
                                     " >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0)
+        available_ = std::system(command.c_str()) == 0;
+        if (available_)
             environment_.push_back("LOCPATH=" + dir_.Path());
-        available_ = HasComma(dir_.Path());
     }
     CommaLocale(const CommaLocale&) = delete;
     CommaLocale& operator=(const CommaLocale&) = delete;
@@ -37,21 +39,13 @@ public:
     static bool Use() { return setlocale(LC_ALL, kName) != nullptr && *nl_langinfo(RADIXCHAR) == ','; }
 
 private:
-    // Whether the locale loads, from the system's folder or from `folder`, with a comma.
-    static bool HasComma(const std::string& folder)
+    // Whether the system has the locale, with a comma.
+    static bool InstalledWithComma()
     {
-        const char* saved = std::getenv("LOCPATH");
-        const std::string kept = saved != nullptr ? saved : "";
-        if (!folder.empty())
-            setenv("LOCPATH", folder.c_str(), 1);
         locale_t locale = newlocale(LC_ALL_MASK, kName, locale_t(0));
         const bool comma = locale != locale_t(0) && *nl_langinfo_l(RADIXCHAR, locale) == ',';
         if (locale != locale_t(0))
             freelocale(locale);
-        if (saved != nullptr)
-            setenv("LOCPATH", kept.c_str(), 1);
-        else
-            unsetenv("LOCPATH");
         return comma;
     }
 
