@@ -31,13 +31,13 @@ constexpr long kLastResortNanoseconds = 500'000'000;  // after the grace period
 
 // Shared with the signal handlers, so plain data at namespace scope.
 struct QuitState {
-    volatile sig_atomic_t requested;
-    volatile sig_atomic_t grace_started;
-    volatile sig_atomic_t grace_expiries;
-    pid_t loop_thread;
-    int null_fd;
-    bool has_timer;
-    timer_t timer;
+    volatile sig_atomic_t requested = 0;
+    volatile sig_atomic_t grace_started = 0;
+    volatile sig_atomic_t grace_expiries = 0;
+    pid_t loop_thread = 0;
+    int null_fd = -1;
+    bool has_timer = false;
+    timer_t timer = {};
     sigset_t signals;  // the quit signals and the grace signal
     sigset_t saved_mask;
     struct sigaction saved_actions[std::size(kQuitSignals) + 1];
