@@ -200,6 +200,29 @@ TEST_F(ApplicationDeathTest, AHandlerThatGoesOnAfterAQuitSignalIsEndedWithStatus
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
 
+TEST_F(ApplicationDeathTest, TraceStillBufferedAfterAQuitSignalCannotHoldTheExit)
+{
+    EXPECT_EXIT(
+        {
+            // Standard output a pipe nobody reads, with more buffered than it holds.
+            int unread[2];
+            if (pipe(unread) != 0 || dup2(unread[1], STDOUT_FILENO) < 0)
+                std::exit(1);
+            static char buffer[1 << 20];
+            std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+            SetLaunchArguments({"quessel", "signal", "never reached"});
+            {
+                BatchApp app(SIGTERM);
+                for (int i = 0; i < 4000; ++i)
+                    std::printf("%0100d\n", i);
+                app.Run();
+            }
+            alarm(5);  // the default action again: dies by the signal should exit block
+            std::exit(42);
+        },
+        testing::ExitedWithCode(42), "");
+}
+
 TEST_F(ApplicationTest, ABadSignatureNeverRuns)
 {
     SetLaunchArguments({"quessel", "a"});

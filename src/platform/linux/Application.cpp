@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -205,6 +206,9 @@ BApplication::BApplication(const char* signature)
 
 BApplication::~BApplication()
 {
+    // The trace still buffered goes out while a quit signal can interrupt the write and
+    // the grace timer still runs: at exit it could block on a reader that stopped reading.
+    std::fflush(stdout);
     ReleaseQuitSignals();
 }
 
