@@ -209,7 +209,6 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
             WaitUntilIn(pid, "sigsuspend");
             usleep(50000);  // idle a while
             kill(pid, signal);
-            return false;
         };
         const RunResult run = RunQuessel({}, options_);
         EXPECT_EQ(run.out + run.err, "") << "printed something, signal " << signal;
@@ -292,7 +291,7 @@ TEST_F(BatchTest, AQuitSignalStopsTheBatchAfterTheEntryInProgress)
             std::ofstream(dir_ / name) << name;
         // Once a few entries are done, with the trace read as fast as it comes.
         SignalWhen quit(signal, [this](pid_t) { return Exists(dir_ / "e003.trelvix"); });
-        options_.while_running = std::ref(quit);
+        options_.each_tick = std::ref(quit);
         const RunResult run = RunQuessel(names_, options_);
         const double seconds = quit.Since();
         EXPECT_EQ(run.status, 0) << "signal " << signal;
@@ -318,7 +317,7 @@ TEST_F(BatchTest, AQuitSignalEndsABatchBlockedOnAReaderThatStoppedReading)
             WaitUntilIn(pid, "pipe_write");
             return true;
         });
-        options_.while_running = std::ref(quit);
+        options_.each_tick = std::ref(quit);
         const RunResult run = RunQuessel(names_, options_);
         const double seconds = quit.Since();
         EXPECT_EQ(run.status, 0) << "signal " << signal;

@@ -15,8 +15,6 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
-
 struct RunOptions {
     std::string cwd = ".";
     bool close_stdout = false;          // as `program >&-`
@@ -26,8 +24,9 @@ struct RunOptions {
     std::string path_first;             // a folder put first on PATH
     std::vector<std::string> environment;  // NAME=value, added or replacing
     rlim_t file_size_limit = RLIM_INFINITY;  // in bytes, as `ulimit -f`
-    // Called about every 10 ms while the program runs, until it returns false.
-    std::function<bool(pid_t)> while_running;
+    std::function<void(pid_t)> while_running;  // called once it has started
+    // Then called about every 10 ms while its output is collected, until it returns false.
+    std::function<bool(pid_t)> each_tick;
 };
 
 struct RunResult {
@@ -135,9 +134,9 @@ inline void Collect(int out, int err, pid_t pid, const RunOptions& options, RunR
 {
     std::size_t seen = 0;
     pollfd fds[2] = {{options.unread_stdout ? -1 : out, POLLIN, 0}, {err, POLLIN, 0}};
-    bool ticking = bool(options.while_running);
+    bool ticking = bool(options.each_tick);
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
-        ticking = ticking && options.while_running(pid);
+        ticking = ticking && options.each_tick(pid);
         if (poll(fds, 2, ticking ? 10 : -1) < 0)
             break;
         for (int i = 0; i < 2; ++i) {
@@ -182,6 +181,8 @@ inline RunResult RunProgram(const std::vector<std::string>& argv, const RunOptio
     close(err[1]);
     if (launch.stdout_file >= 0)
         close(launch.stdout_file);
+    if (options.while_running)
+        options.while_running(pid);
     Collect(out[0], err[0], pid, options, result);
     int status = 0;
     waitpid(pid, &status, 0);
