@@ -7,6 +7,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 #include "platform/Path.h"
@@ -219,6 +221,31 @@ TEST_F(ApplicationDeathTest, TraceStillBufferedAfterAQuitSignalCannotHoldTheExit
             }
             alarm(5);  // the default action again: dies by the signal should exit block
             std::exit(42);
+        },
+        testing::ExitedWithCode(42), "");
+}
+
+TEST_F(ApplicationDeathTest, AQuitSignalTakenByAnotherThreadWakesTheLoopAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            SetLaunchArguments({"quessel"});
+            struct stat before;
+            struct stat after;
+            fstat(STDOUT_FILENO, &before);
+            {
+                RecordingApp app;
+                // Made after the application, as GLib makes its threads: signals unblocked.
+                std::thread other([] {
+                    usleep(50000);
+                    pthread_kill(pthread_self(), SIGTERM);
+                });
+                app.Run();
+                other.join();
+            }
+            // Had the loop slept on until the grace timer, standard output would be /dev/null.
+            fstat(STDOUT_FILENO, &after);
+            std::exit(after.st_ino == before.st_ino && after.st_dev == before.st_dev ? 42 : 1);
         },
         testing::ExitedWithCode(42), "");
 }
