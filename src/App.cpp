@@ -25,7 +25,8 @@ bool QuesselApp::QuitRequested()
 
 void QuesselApp::ArgvReceived(int32 argc, char** argv)
 {
-    for (int32 i = 1; i < argc; ++i) {
+    // A quit signal stops the batch before its next entry; the one in progress is finished.
+    for (int32 i = 1; i < argc && !QuitSignalReceived(); ++i) {
         std::printf("ArgvReceived() on %s\n", argv[i]);
         entry_ref ref;
         if (get_ref_for_path(argv[i], &ref) == B_OK)
@@ -39,7 +40,7 @@ void QuesselApp::RefsReceived(BMessage* msg)
     std::printf("RefsReceived():\n");
     msg->PrintToStream();
     entry_ref ref;
-    for (int32 idx = 0; msg->FindRef("refs", idx, &ref) == B_OK; ++idx) {
+    for (int32 idx = 0; !QuitSignalReceived() && msg->FindRef("refs", idx, &ref) == B_OK; ++idx) {
         std::printf("RefsReceived() on item %d\n", int(idx));
         MakeTrelvix(ref);
     }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
@@ -398,6 +399,47 @@ TEST_F(IntakeTest, AnEntryListWithoutRefsConvertsNothing)
                              "BMessage '_REF' (0x5f524546) {\n"
                              "    note[0] string: \"no refs here\"\n"
                              "}\n");
+}
+
+TEST_F(IntakeTest, AQuitSignalBeforeTheFirstEntryConvertsNone)
+{
+    TempDir dir;
+    std::ofstream(dir / "a") << "a";
+    std::ofstream(dir / "b") << "b";
+    BMessage argv(B_ARGV_RECEIVED);
+    BMessage refs(B_REFS_RECEIVED);
+    argv.AddString("argv", "quessel");
+    for (const char* name : {"a", "b"}) {
+        argv.AddString("argv", (dir / name).c_str());
+        const entry_ref ref = RefFor(dir / name);
+        refs.AddRef("refs", &ref);
+    }
+    for (const BMessage* message : {&argv, &refs}) {
+        QuesselApp app;
+        app.PostMessage(message);
+        raise(SIGTERM);  // taken by the application, and seen before the first entry
+        CapturedStdout out;
+        app.Run();
+        const std::string trace = out.Text();
+        EXPECT_EQ(trace.find("Got the icon."), std::string::npos) << trace;
+        EXPECT_FALSE(Exists(dir / "a.trelvix"));
+    }
+}
+
+// The capture the tests above rely on keeps no descriptor once it is gone.
+TEST(CapturedStdout, LeavesNoDescriptorOpen)
+{
+    const auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = open_descriptors();
+    for (int i = 0; i < 20; ++i) {
+        CapturedStdout out;
+        std::printf("line %d\n", i);
+        EXPECT_EQ(out.Text(), "line " + std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace
