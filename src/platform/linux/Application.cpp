@@ -158,11 +158,11 @@ bool IsUri(const std::string& argument)
 {
     const std::size_t colon = argument.find("://");
     if (colon == std::string::npos || colon == 0 || !g_ascii_isalpha(argument[0]))
-        return quit_state.requested != 0;
+        return false;
     for (std::size_t i = 1; i < colon; ++i) {
         const char c = argument[i];
         if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.')
-            return quit_state.requested != 0;
+            return false;
     }
     return true;
 }
