@@ -1,5 +1,7 @@
-// BatchBench.cpp: 1,000 conversions of real entries in one process (text files, images,
-// folders; trace to /dev/null), next to writing the same point files with plain write().
+// BatchBench.cpp: a batch of 1,000 conversions of real entries in one process (text files,
+// images, folders), into fresh names and again over the existing point files, each next to
+// plain open/write/close of the same point files and one write of each entry's trace;
+// the trace goes to /dev/null (argument 0) or to a regular file (argument 1).
 #include <benchmark/benchmark.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -10,19 +12,53 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "support/QuesselAppAccess.h"
+#include "BatchSupport.h"
 #include "support/TempDir.h"
 
 namespace {
 
 constexpr int kEntries = 1000;
 
-// 400 text files, 300 PNG images and 300 folders, converted once so the files exist.
+// Standard output on /dev/null or on a regular file, for one benchmark.
+class TraceTo {
+public:
+    TraceTo(int to_file, const std::string& file)
+        : path_(to_file != 0 ? file : "/dev/null"), saved_(dup(STDOUT_FILENO))
+    {
+        Restart();
+    }
+    ~TraceTo()
+    {
+        std::fflush(stdout);
+        dup2(saved_, STDOUT_FILENO);
+        close(saved_);
+    }
+    TraceTo(const TraceTo&) = delete;
+    TraceTo& operator=(const TraceTo&) = delete;
+
+    // Starts the trace afresh (an empty file), so a file does not grow run after run.
+    void Restart()
+    {
+        std::fflush(stdout);
+        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
+
+private:
+    std::string path_;
+    int saved_;
+};
+
+// 400 text files, 300 PNG images and 300 folders, each converted once: its point file and
+// its trace, as the conversion wrote them.
 struct Batch {
     TempDir dir;
+    TempDir trace_dir;  // on the same file system, for the trace file
     std::vector<std::string> entries;
     std::vector<std::string> point_files;
     std::vector<std::string> contents;
+    std::vector<std::string> traces;
 
     Batch()
     {
@@ -43,21 +79,53 @@ struct Batch {
             point_files.push_back(entries.back() + ".trelvix");
         }
         g_object_unref(image);
-        ConvertAll();
-        for (const std::string& file : point_files) {
-            std::stringstream text;
-            text << std::ifstream(file).rdbuf();
-            contents.push_back(text.str());
+        TakeTraces();
+        for (const std::string& file : point_files)
+            contents.push_back(Contents(file));
+    }
+
+    static std::string Contents(const std::string& file)
+    {
+        std::stringstream text;
+        text << std::ifstream(file).rdbuf();
+        return text.str();
+    }
+
+    std::string TraceFile() const { return trace_dir / "trace"; }
+
+    void TakeTraces()
+    {
+        {
+            TraceTo trace(1, TraceFile());
+            ConvertAll();
+        }
+        const std::string all = Contents(TraceFile());
+        std::size_t start = 0;
+        for (int i = 0; i < kEntries; ++i) {
+            const std::size_t next = all.find("Got the icon.\n", start + 1);
+            traces.push_back(all.substr(start, next - start));
+            start = next;
         }
     }
 
-    void ConvertAll()
+    void ConvertAll() { ConvertEach(entries); }
+
+    // What the batch costs at least: each point file opened, written in one piece and
+    // closed, and each entry's trace written in one piece.
+    void WriteAll()
     {
-        for (const std::string& entry : entries) {
-            entry_ref ref;
-            get_ref_for_path(entry.c_str(), &ref);
-            QuesselAppAccess::MakeTrelvix(ref);
+        for (int i = 0; i < kEntries; ++i) {
+            const int fd = open(point_files[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            benchmark::DoNotOptimize(write(fd, contents[i].data(), contents[i].size()));
+            close(fd);
+            benchmark::DoNotOptimize(write(STDOUT_FILENO, traces[i].data(), traces[i].size()));
         }
+    }
+
+    void RemovePointFiles()
+    {
+        for (const std::string& file : point_files)
+            unlink(file.c_str());
     }
 };
 
@@ -67,57 +135,47 @@ Batch& TheBatch()
     return batch;
 }
 
-// Standard output on /dev/null for one benchmark.
-class QuietStdout {
-public:
-    QuietStdout()
-    {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
-    }
-    ~QuietStdout()
-    {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-
-private:
-    int saved_;
-};
-
-void PerEntry(benchmark::State& state)
-{
-    state.counters["per_entry"] = benchmark::Counter(double(state.iterations()) * kEntries,
-                                                     benchmark::Counter::kIsRate |
-                                                         benchmark::Counter::kInvert);
-}
-
-void BM_ConvertBatch(benchmark::State& state)
-{
-    QuietStdout quiet;
-    Batch& batch = TheBatch();
-    for (auto _ : state)
-        batch.ConvertAll();
-    PerEntry(state);
-}
-BENCHMARK(BM_ConvertBatch)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_WriteSameFiles(benchmark::State& state)
+// Runs `batch_step` once per iteration; with `fresh`, no point file exists when it starts.
+template <class Step>
+void RunBatch(benchmark::State& state, bool fresh, Step batch_step)
 {
     Batch& batch = TheBatch();
+    TraceTo trace(int(state.range(0)), batch.TraceFile());
     for (auto _ : state) {
-        for (int i = 0; i < kEntries; ++i) {
-            const int fd = open(batch.point_files[i].c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-            benchmark::DoNotOptimize(write(fd, batch.contents[i].data(), batch.contents[i].size()));
-            close(fd);
-        }
+        state.PauseTiming();
+        trace.Restart();
+        if (fresh)
+            batch.RemovePointFiles();
+        state.ResumeTiming();
+        batch_step(batch);
+        std::fflush(stdout);
     }
-    PerEntry(state);
+    PerEntry(state, kEntries);
 }
-BENCHMARK(BM_WriteSameFiles)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ConvertFresh(benchmark::State& state)
+{
+    RunBatch(state, true, [](Batch& batch) { batch.ConvertAll(); });
+}
+
+void BM_WriteFresh(benchmark::State& state)
+{
+    RunBatch(state, true, [](Batch& batch) { batch.WriteAll(); });
+}
+
+void BM_ConvertOver(benchmark::State& state)
+{
+    RunBatch(state, false, [](Batch& batch) { batch.ConvertAll(); });
+}
+
+void BM_WriteOver(benchmark::State& state)
+{
+    RunBatch(state, false, [](Batch& batch) { batch.WriteAll(); });
+}
+
+BENCHMARK(BM_ConvertFresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteFresh)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ConvertOver)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WriteOver)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

@@ -25,7 +25,8 @@ bool QuesselApp::QuitRequested()
 
 void QuesselApp::ArgvReceived(int32 argc, char** argv)
 {
-    for (int32 i = 1; i < argc; ++i) {
+    // A quit signal stops the batch before its next entry; the one in progress is finished.
+    for (int32 i = 1; i < argc && !QuitSignalReceived(); ++i) {
         std::printf("ArgvReceived() on %s\n", argv[i]);
         entry_ref ref;
         if (get_ref_for_path(argv[i], &ref) == B_OK)
@@ -39,7 +40,7 @@ void QuesselApp::RefsReceived(BMessage* msg)
     std::printf("RefsReceived():\n");
     msg->PrintToStream();
     entry_ref ref;
-    for (int32 idx = 0; msg->FindRef("refs", idx, &ref) == B_OK; ++idx) {
+    for (int32 idx = 0; !QuitSignalReceived() && msg->FindRef("refs", idx, &ref) == B_OK; ++idx) {
         std::printf("RefsReceived() on item %d\n", int(idx));
         MakeTrelvix(ref);
     }
@@ -64,6 +65,8 @@ status_t QuesselApp::MakeTrelvix(entry_ref& ref)
     str += ".trelvix";
     std::printf("Opening %s...\n", str.String());
 
+    // The point file is written unseen and takes its name only when whole and typed: until
+    // then the name shows the earlier file, if any, as it was.
     OutputFile fp;
     if (const status_t opened = fp.Open(str.String()); opened != B_OK)
         return opened;
@@ -72,19 +75,20 @@ status_t QuesselApp::MakeTrelvix(entry_ref& ref)
     writer.WriteCount();
     SampleIcon(static_cast<const uint8*>(icon.Bits()), icon.BytesPerRow(), colours_8bit, writer,
                stdout);
-    // A short file is no point file: it goes, untyped, and the failure is the result.
-    const bool complete = writer.Finish();
-    const status_t closed = fp.Close();
-    if (!complete || closed != B_OK) {
-        std::remove(str.String());
-        return closed != B_OK ? closed : B_IO_ERROR;
-    }
+    // After a failed write, Commit discards the file and returns that failure.
+    if (!writer.Finish())
+        return fp.Commit();
 
-    BNode node(str.String());
+    BNode node(&fp);
     if (node.InitCheck() != B_OK)
         return node.InitCheck();
     BNodeInfo ni(&node);
     if (ni.InitCheck() != B_OK)
         return ni.InitCheck();
-    return ni.SetType("text/plain");
+    const status_t typed = ni.SetType("text/plain");
+    // A file system without types keeps none for any file: this one goes out untyped.
+    if (typed != B_OK && typed != B_UNSUPPORTED)
+        return typed;
+    const status_t committed = fp.Commit();
+    return committed != B_OK ? committed : typed;
 }

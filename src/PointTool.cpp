@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "platform/LocalPath.h"
+#include "platform/OutputFile.h"
 #include "platform/SmallFile.h"
-#include "platform/WholeFile.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string StatusText(status_t status)
         return "is a folder";
     if (status == StatusFromErrno(EFBIG))
         return "larger than " + std::to_string(kMaxPointFileSize) + " bytes";
-    if (status == B_BAD_TYPE)
+    if (status == B_BAD_TYPE || status == B_FILE_EXISTS)
         return "not a regular file";
     if (status < 0 && status > -4096)
         return std::strerror(-status);
@@ -44,10 +44,21 @@ bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std
     return true;
 }
 
+// The new file takes the name only once whole; on any failure it is discarded unseen.
+status_t WriteWhole(const char* output, const std::function<status_t(std::FILE*)>& write)
+{
+    OutputFile file;
+    if (const status_t status = file.Open(output); status != B_OK)
+        return status;
+    if (const status_t status = write(file.Stream()); status != B_OK)
+        return status;
+    return file.Commit();
+}
+
 bool WriteOutput(const char* output, const std::function<status_t(std::FILE*)>& write,
                  std::string& error)
 {
-    const status_t status = WriteWholeFile(output, write);
+    const status_t status = WriteWhole(output, write);
     if (status != B_OK)
         error = std::string(output) + ": " + StatusText(status);
     return status == B_OK;

@@ -13,7 +13,8 @@
 // argument, and the result is false.
 bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error);
 
-// Writes `output` whole through `write`, or leaves no file; on failure `error` says why.
+// Writes `output` whole through `write`, or leaves what was there; on failure (of
+// `write`, or of the file) `error` says why.
 bool WriteOutput(const char* output, const std::function<status_t(std::FILE*)>& write,
                  std::string& error);
 

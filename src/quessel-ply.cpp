@@ -21,7 +21,9 @@ int main(int argc, char** argv)
     const std::string output = argc == 3 ? argv[2] : input + ".ply";
     const std::string text = PlyText(points);
     const auto write = [&text](std::FILE* stream) {
-        return std::fwrite(text.data(), 1, text.size(), stream) == text.size() ? B_OK : B_IO_ERROR;
+        return std::fwrite(text.data(), 1, text.size(), stream) == text.size()
+                   ? B_OK
+                   : StatusFromErrno(errno);
     };
     return WriteOutput(output.c_str(), write, error) ? 0 : Fail(kProgram, error);
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
@@ -164,18 +166,26 @@ TEST_F(JobTest, ADirectoryThatCannotBeWritten)
     EXPECT_FALSE(Exists(locked + "/entry.trelvix"));
 }
 
-TEST_F(JobTest, AFullDiskLeavesNoShortFile)
+TEST_F(JobTest, AFullDiskLeavesNoShortFileAndKeepsAnEarlierOne)
 {
     const std::string small = dir_ / "small";
     mkdir(small.c_str(), 0755);
     Mount tmpfs("tmpfs", small, "size=40k");
     if (!tmpfs.Mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root";
+    const std::string earlier = "; an earlier point file\n";
     std::ofstream(small + "/entry") << "x";
-    const Conversion result = Convert(small + "/entry");
-    EXPECT_EQ(result.status, B_DEVICE_FULL);
-    EXPECT_EQ(Lines(result.trace).size(), 2u + 2049u);  // the trace is whole all the same
-    EXPECT_FALSE(Exists(small + "/entry.trelvix"));
+    std::ofstream(small + "/again") << "x";
+    PlantTypedFile(small + "/again.trelvix", earlier, 0644);
+    for (const std::string name : {"entry", "again"}) {
+        const std::vector<std::string> before = Listing(small);
+        const Conversion result = Convert(small + "/" + name);
+        EXPECT_EQ(result.status, B_DEVICE_FULL) << name;
+        EXPECT_EQ(Lines(result.trace).size(), 2u + 2049u) << name;  // the trace is whole all the same
+        EXPECT_EQ(Listing(small), before) << name;
+    }
+    EXPECT_EQ(Read(small + "/again.trelvix"), earlier);
+    EXPECT_EQ(TypeOf(small + "/again.trelvix"), "text/plain");
 }
 
 TEST_F(JobTest, FailedWritesAndClosesLeaveNoShortFile)
@@ -220,23 +230,8 @@ TEST_F(JobTest, FailedWritesAndClosesLeaveNoShortFile)
     }
 }
 
-TEST_F(JobTest, ATypeThatCannotBeSetLeavesTheWholeFileUntyped)
+TEST_F(JobTest, AFileSystemWithoutTypesGetsTheFileUntyped)
 {
-    {
-        // The written file cannot be opened again as a node.
-        SyscallOverride calls;
-        calls.Table().open = [](const char* path, int flags, mode_t mode) {
-            if ((flags & O_ACCMODE) == O_RDONLY) {
-                errno = EACCES;
-                return -1;
-            }
-            return ::open(path, flags, mode);
-        };
-        EXPECT_EQ(Convert(dir_ / "report.txt").status, B_PERMISSION_DENIED);
-    }
-    EXPECT_EQ(Read(dir_ / "report.txt.trelvix"), ExpectedFile(dir_ / "report.txt"));
-    EXPECT_EQ(TypeOf(dir_ / "report.txt.trelvix"), "");
-
     const std::string plain = dir_ / "plain";
     mkdir(plain.c_str(), 0755);
     Mount ramfs("ramfs", plain);
@@ -245,6 +240,132 @@ TEST_F(JobTest, ATypeThatCannotBeSetLeavesTheWholeFileUntyped)
     std::ofstream(plain + "/entry") << "x";
     EXPECT_EQ(Convert(plain + "/entry").status, B_UNSUPPORTED);
     EXPECT_EQ(Read(plain + "/entry.trelvix"), ExpectedFile(plain + "/entry"));
+    EXPECT_EQ(Listing(plain), (std::vector<std::string>{"entry", "entry.trelvix"}));
+}
+
+// The system calls of the write path, each of which a test can make fail on its n-th call.
+enum class Call { kLstat, kAccess, kOpen, kChmod, kWrite, kSetType, kLink, kClose, kRename };
+
+struct Fault {
+    Call call = Call::kOpen;
+    int fail_at = 0;  // the call that fails, counting from 1; 0 for none
+    int error = 0;
+    bool no_tmpfile = false;  // O_TMPFILE refused, as file systems without it do
+    int seen = 0;             // calls of `call` so far
+};
+
+// Plain function pointers cannot capture: the fault in force, and the real calls.
+Fault g_fault;
+Syscalls g_real;
+
+bool Fails(Call call)
+{
+    if (call != g_fault.call || ++g_fault.seen != g_fault.fail_at)
+        return false;
+    errno = g_fault.error;
+    return true;
+}
+
+void InstallFaults(Syscalls& s)
+{
+    s.lstat = [](const char* path, struct stat* st) {
+        return Fails(Call::kLstat) ? -1 : g_real.lstat(path, st);
+    };
+    s.access = [](const char* path, int mode) {
+        return Fails(Call::kAccess) ? -1 : g_real.access(path, mode);
+    };
+    s.open = [](const char* path, int flags, mode_t mode) {
+        if (g_fault.no_tmpfile && RefusesUnnamedFile(flags))
+            return -1;
+        return Fails(Call::kOpen) ? -1 : g_real.open(path, flags, mode);
+    };
+    s.fchmod = [](int fd, mode_t mode) { return Fails(Call::kChmod) ? -1 : g_real.fchmod(fd, mode); };
+    s.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
+        return Fails(Call::kWrite) ? -1 : g_real.write(fd, data, size);
+    };
+    s.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {
+        return Fails(Call::kSetType) ? -1 : g_real.fsetxattr(fd, name, value, size, flags);
+    };
+    s.link = [](const char* from, const char* to) {
+        return Fails(Call::kLink) ? -1 : g_real.link(from, to);
+    };
+    s.close = [](int fd) {
+        const int closed = g_real.close(fd);  // a failed close has closed all the same
+        return Fails(Call::kClose) ? -1 : closed;
+    };
+    s.rename = [](const char* from, const char* to) {
+        return Fails(Call::kRename) ? -1 : g_real.rename(from, to);
+    };
+}
+
+TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
+{
+    const struct {
+        const char* what;
+        Call call;
+        int error;
+    } calls[] = {  // each failing in turn, on every call it gets
+        {"lstat", Call::kLstat, EIO},        {"access", Call::kAccess, EIO},
+        {"open", Call::kOpen, ENOSPC},       {"open", Call::kOpen, EDQUOT},
+        {"fchmod", Call::kChmod, EIO},       {"write", Call::kWrite, ENOSPC},
+        {"write", Call::kWrite, EIO},        {"write", Call::kWrite, EFBIG},
+        {"write", Call::kWrite, EDQUOT},     {"fsetxattr", Call::kSetType, ENOSPC},
+        {"fsetxattr", Call::kSetType, EIO},  {"linkat", Call::kLink, ENOSPC},
+        {"close", Call::kClose, EIO},        {"rename", Call::kRename, EIO},
+        {"rename", Call::kRename, ENOSPC},
+    };
+    const std::string entry = dir_ / "report.txt";
+    const std::string point_file = entry + ".trelvix";
+    const std::string earlier = "; an earlier point file\n";
+    const mode_t umask_before = umask(022);
+    SyscallOverride override;
+    g_real = override.Real();
+    InstallFaults(override.Table());
+    for (const bool no_tmpfile : {false, true}) {
+        for (const bool has_earlier : {true, false}) {
+            const std::string how = std::string(no_tmpfile ? "hidden name" : "O_TMPFILE") +
+                                    (has_earlier ? ", over an earlier file" : ", fresh name");
+            for (const auto& c : calls) {
+                // A good run first, counting the calls the case can make fail.
+                const auto plant = [&] {
+                    std::filesystem::remove(point_file);
+                    if (has_earlier)
+                        PlantTypedFile(point_file, earlier, 0640);
+                };
+                plant();
+                const std::vector<std::string> before = Listing(dir_.Path());
+                g_fault = {c.call, 0, 0, no_tmpfile};
+                ASSERT_EQ(Convert(entry).status, B_OK) << how;
+                ASSERT_EQ(Read(point_file), ExpectedFile(entry)) << how;
+                EXPECT_EQ(TypeOf(point_file), "text/plain") << how;
+                EXPECT_EQ(PermissionsOf(point_file), has_earlier ? 0640u : 0644u) << how;
+                const std::vector<std::string> after_success = Listing(dir_.Path());
+                const int count = g_fault.seen;
+                for (int n = 1; n <= count; ++n) {
+                    plant();
+                    g_fault = {c.call, n, c.error, no_tmpfile};
+                    const std::string what = how + ": " + c.what + " #" + std::to_string(n) +
+                                             " fails with " + std::strerror(c.error);
+                    EXPECT_EQ(Convert(entry).status, StatusFromErrno(c.error)) << what;
+                    EXPECT_EQ(Listing(dir_.Path()), before) << what;
+                    if (!has_earlier)
+                        continue;
+                    EXPECT_EQ(Read(point_file), earlier) << what;
+                    EXPECT_EQ(TypeOf(point_file), "text/plain") << what;
+                    EXPECT_EQ(PermissionsOf(point_file), 0640u) << what;
+                }
+                EXPECT_EQ(after_success.size(), before.size() + (has_earlier ? 0 : 1)) << how;
+                // The path's steps: the link only for O_TMPFILE, the rename only after a
+                // hidden name, the permission check and bits only over an earlier file.
+                const bool used = c.call == Call::kLink                    ? !no_tmpfile :
+                                  c.call == Call::kRename                  ? has_earlier || no_tmpfile :
+                                  c.call == Call::kAccess || c.call == Call::kChmod ? has_earlier :
+                                                                             true;
+                EXPECT_EQ(count > 0, used) << how << ": " << c.what << " called " << count;
+            }
+        }
+    }
+    umask(umask_before);
 }
 
 // The intake, with the loop run over messages built in the test.
@@ -278,6 +399,47 @@ TEST_F(IntakeTest, AnEntryListWithoutRefsConvertsNothing)
                              "BMessage '_REF' (0x5f524546) {\n"
                              "    note[0] string: \"no refs here\"\n"
                              "}\n");
+}
+
+TEST_F(IntakeTest, AQuitSignalBeforeTheFirstEntryConvertsNone)
+{
+    TempDir dir;
+    std::ofstream(dir / "a") << "a";
+    std::ofstream(dir / "b") << "b";
+    BMessage argv(B_ARGV_RECEIVED);
+    BMessage refs(B_REFS_RECEIVED);
+    argv.AddString("argv", "quessel");
+    for (const char* name : {"a", "b"}) {
+        argv.AddString("argv", (dir / name).c_str());
+        const entry_ref ref = RefFor(dir / name);
+        refs.AddRef("refs", &ref);
+    }
+    for (const BMessage* message : {&argv, &refs}) {
+        QuesselApp app;
+        app.PostMessage(message);
+        raise(SIGTERM);  // taken by the application, and seen before the first entry
+        CapturedStdout out;
+        app.Run();
+        const std::string trace = out.Text();
+        EXPECT_EQ(trace.find("Got the icon."), std::string::npos) << trace;
+        EXPECT_FALSE(Exists(dir / "a.trelvix"));
+    }
+}
+
+// The capture the tests above rely on keeps no descriptor once it is gone.
+TEST(CapturedStdout, LeavesNoDescriptorOpen)
+{
+    const auto open_descriptors = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto before = open_descriptors();
+    for (int i = 0; i < 20; ++i) {
+        CapturedStdout out;
+        std::printf("line %d\n", i);
+        EXPECT_EQ(out.Text(), "line " + std::to_string(i) + "\n");
+    }
+    EXPECT_EQ(open_descriptors(), before);
 }
 
 }  // namespace

@@ -1,12 +1,18 @@
 // End-to-end tests of the quessel program: every run goes through RunQuessel.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 
@@ -193,22 +199,51 @@ TEST_F(QuesselTest, ABrokenStandardOutputStopsNoConversion)
         ExpectConverted(name);
 }
 
-// True once `pid` waits in its loop for a signal to quit on.
-bool WaitsForQuitSignals(pid_t pid)
+TEST_F(QuesselTest, BrokenAndOversizedImagesConvertSilently)
+{
+    const GObjectPtr<GdkPixbuf> photo = Photo(64, 64, 5);
+    ASSERT_TRUE(SavePicture(photo.get(), dir_ / "whole.png", "png"));
+    ASSERT_TRUE(SavePicture(photo.get(), dir_ / "whole.jpg", "jpeg"));
+    for (const std::string name : {"whole.png", "whole.jpg"}) {
+        const std::string bytes = Read(dir_ / name);
+        std::ofstream(dir_ / ("cut-" + name)) << bytes.substr(0, bytes.size() / 2);
+    }
+    std::ofstream(dir_ / "garbage.png") << "\x89PNG\r\n\x1a\n" << std::string(300, '\x5a');
+    ASSERT_TRUE(WriteBlackPng(dir_ / "huge.png", 20000, 20000));
+    const std::vector<std::string> names = {"whole.png", "cut-whole.png", "cut-whole.jpg",
+                                            "garbage.png", "huge.png"};
+    const RunResult run = RunQuessel(names, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    for (const std::string& name : names)
+        ExpectConverted(name);
+}
+
+// What the kernel says `pid` waits in, or "" where it hides wait channels.
+std::string WaitChannel(pid_t pid)
 {
     std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
     std::string where;
     std::getline(wchan, where);
-    return where.find("sigtimedwait") != std::string::npos;
+    return where == "0" ? "" : where;
+}
+
+// Waits until `pid` waits in a kernel function whose name holds `channel`; where wait
+// channels are hidden, two seconds are ready enough.
+void WaitUntilIn(pid_t pid, const std::string& channel)
+{
+    for (int waited = 0; waited < 2000; ++waited) {
+        if (WaitChannel(pid).find(channel) != std::string::npos)
+            return;
+        usleep(1000);
+    }
 }
 
 TEST_F(QuesselTest, IdleUntilAskedToQuit)
 {
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         options_.while_running = [signal](pid_t pid) {
-            // Where the kernel hides wait channels, two seconds are ready enough.
-            for (int waited = 0; waited < 2000 && !WaitsForQuitSignals(pid); ++waited)
-                usleep(1000);
+            WaitUntilIn(pid, "sigsuspend");
             usleep(50000);  // idle a while
             kill(pid, signal);
         };
@@ -216,6 +251,268 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
         EXPECT_EQ(run.out + run.err, "") << "printed something, signal " << signal;
         EXPECT_EQ(run.status, 0) << "signal " << signal;
     }
+}
+
+TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
+{
+    std::ofstream(dir_ / "victim") << "precious\n";
+    std::ofstream(dir_ / "linked") << "l";
+    std::ofstream(dir_ / "piped") << "p";
+    symlink("victim", (dir_ / "linked.trelvix").c_str());
+    mkfifo((dir_ / "piped.trelvix").c_str(), 0644);
+    // A program blocked on the FIFO is killed after ten seconds, which fails the test.
+    std::atomic<bool> ended = false;
+    std::thread watchdog;
+    options_.while_running = [&](pid_t pid) {
+        watchdog = std::thread([&, pid] {
+            for (int waited = 0; waited < 10000 && !ended; ++waited)
+                usleep(1000);
+            if (!ended)
+                kill(pid, SIGKILL);
+        });
+    };
+    const RunResult run = RunQuessel({"piped", "linked", "report.txt"}, options_);
+    ended = true;
+    watchdog.join();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    struct stat st;
+    ASSERT_EQ(lstat((dir_ / "piped.trelvix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ASSERT_EQ(lstat((dir_ / "linked.trelvix").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    ExpectConverted("linked");
+    ExpectConverted("report.txt");
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+    EXPECT_EQ(TypeOf(dir_ / "victim"), "");
+}
+
+// Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
+// every one complete or as it was, and nothing else.
+TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
+{
+    constexpr int kEntries = 300;
+    const std::string earlier = "; an earlier point file\n";
+    std::vector<std::string> names;
+    for (int i = 0; i < kEntries; ++i) {
+        names.push_back("entry" + std::to_string(i) + ".txt");
+        std::ofstream(dir_ / names.back()) << i << "\n";
+    }
+    const std::string converted = Expected(dir_ / names[0]).file;  // one icon for all
+    // Killed a while after the point file a third of the way in has changed.
+    const std::string watched = dir_ / (names[kEntries / 3] + ".trelvix");
+    for (const int delay_us : {0, 150, 300}) {
+        for (const std::string& name : names)
+            PlantTypedFile(dir_ / (name + ".trelvix"), earlier, 0644);
+        const std::vector<std::string> before = Listing(dir_.Path());
+        struct stat first;
+        ASSERT_EQ(lstat(watched.c_str(), &first), 0);
+        std::thread killer;
+        options_.while_running = [&](pid_t pid) {
+            killer = std::thread([&, pid] {
+                struct stat now = first;
+                for (int waited = 0; waited < 200000 && now.st_ino == first.st_ino &&
+                                     now.st_size == first.st_size;
+                     ++waited) {
+                    usleep(100);
+                    lstat(watched.c_str(), &now);
+                }
+                usleep(delay_us);
+                kill(pid, SIGKILL);
+            });
+        };
+        const RunResult run = RunQuessel(names, options_);
+        killer.join();
+        EXPECT_EQ(run.status, -1) << "the batch ended before it could be killed";
+        EXPECT_EQ(run.err, "");
+
+        int replaced = 0;
+        for (const std::string& name : names) {
+            const std::string point_file = dir_ / (name + ".trelvix");
+            const std::string text = Read(point_file);
+            EXPECT_TRUE(text == earlier || text == converted) << name << " is neither";
+            EXPECT_EQ(TypeOf(point_file), "text/plain") << name;
+            replaced += text == converted;
+        }
+        EXPECT_GT(replaced, kEntries / 3);
+        EXPECT_LT(replaced, kEntries);
+        // The kill may fall in the one moment a replacing file has a hidden name: between
+        // its link and its rename, when it is already whole and typed.
+        std::vector<std::string> after = Listing(dir_.Path());
+        const auto hidden = std::find_if(after.begin(), after.end(),
+                                         [](const std::string& name) { return name[0] == '.'; });
+        if (hidden != after.end()) {
+            EXPECT_EQ(Read(dir_ / *hidden), converted) << *hidden;
+            EXPECT_EQ(TypeOf(dir_ / *hidden), "text/plain") << *hidden;
+            std::filesystem::remove(dir_ / *hidden);
+            after.erase(hidden);
+        }
+        EXPECT_EQ(after, before) << "killed " << delay_us << " us after the watched file";
+    }
+}
+
+// Sends a signal once `ready` holds, and remembers when; kills the program should it not
+// have ended some seconds later, so that a test of a hang fails rather than hangs.
+class SignalWhen {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    SignalWhen(int signal, std::function<bool(pid_t)> ready)
+        : signal_(signal), ready_(std::move(ready))
+    {
+    }
+
+    bool operator()(pid_t pid)
+    {
+        if (!sent_ && ready_(pid)) {
+            kill(pid, signal_);
+            sent_ = true;
+            sent_at_ = Clock::now();
+        }
+        if (sent_ && Clock::now() - sent_at_ > std::chrono::seconds(10)) {
+            kill(pid, SIGKILL);
+            return false;
+        }
+        return true;
+    }
+
+    // From the signal to now, in seconds.
+    double Since() const { return std::chrono::duration<double>(Clock::now() - sent_at_).count(); }
+    bool Sent() const { return sent_; }
+
+private:
+    int signal_;
+    std::function<bool(pid_t)> ready_;
+    bool sent_ = false;
+    Clock::time_point sent_at_;
+};
+
+// A long batch of text files, e000 to eNNN.
+class BatchTest : public QuesselTest {
+protected:
+    static constexpr int kEntries = 400;
+
+    BatchTest()
+    {
+        for (int i = 0; i < kEntries; ++i) {
+            char name[8];
+            std::snprintf(name, sizeof name, "e%03d", i);
+            names_.push_back(name);
+            std::ofstream(dir_ / name) << name;
+        }
+    }
+
+    // How many point files there are; expects each complete and typed, and the converted
+    // entries to be the first ones.
+    int ExpectWholePointFiles()
+    {
+        int converted = 0;
+        while (converted < kEntries && Exists(dir_ / (names_[converted] + ".trelvix")))
+            ExpectConverted(names_[converted++]);
+        for (int i = converted; i < kEntries; ++i)
+            EXPECT_FALSE(Exists(dir_ / (names_[i] + ".trelvix"))) << names_[i];
+        return converted;
+    }
+
+    std::vector<std::string> names_;
+};
+
+TEST_F(BatchTest, AQuitSignalStopsTheBatchAfterTheEntryInProgress)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::filesystem::remove_all(dir_.Path());
+        std::filesystem::create_directory(dir_.Path());
+        for (const std::string& name : names_)
+            std::ofstream(dir_ / name) << name;
+        // Once a few entries are done, with the trace read as fast as it comes.
+        SignalWhen quit(signal, [this](pid_t) { return Exists(dir_ / "e003.trelvix"); });
+        options_.each_tick = std::ref(quit);
+        const RunResult run = RunQuessel(names_, options_);
+        const double seconds = quit.Since();
+        EXPECT_EQ(run.status, 0) << "signal " << signal;
+        EXPECT_EQ(run.err, "") << "signal " << signal;
+        EXPECT_TRUE(quit.Sent()) << "signal " << signal;
+        EXPECT_LT(seconds, 5) << "signal " << signal;
+        const int converted = ExpectWholePointFiles();
+        ASSERT_GE(converted, 4) << "signal " << signal;
+        ASSERT_LT(converted, kEntries) << "signal " << signal;
+        // No entry was begun after the last one converted.
+        EXPECT_NE(run.out.find("ArgvReceived() on " + names_[converted - 1] + "\n"),
+                  std::string::npos) << "signal " << signal;
+        EXPECT_EQ(run.out.find("ArgvReceived() on " + names_[converted]), std::string::npos)
+            << "signal " << signal;
+    }
+}
+
+TEST_F(BatchTest, AQuitSignalEndsABatchBlockedOnAReaderThatStoppedReading)
+{
+    options_.unread_stdout = true;  // as `quessel ... | (sleep 100)`
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SignalWhen quit(signal, [](pid_t pid) {
+            WaitUntilIn(pid, "pipe_write");
+            return true;
+        });
+        options_.each_tick = std::ref(quit);
+        const RunResult run = RunQuessel(names_, options_);
+        const double seconds = quit.Since();
+        EXPECT_EQ(run.status, 0) << "signal " << signal;
+        EXPECT_EQ(run.err, "") << "signal " << signal;
+        EXPECT_LT(seconds, 5) << "signal " << signal;
+        const int converted = ExpectWholePointFiles();
+        EXPECT_LT(converted, kEntries) << "signal " << signal;
+    }
+}
+
+TEST_F(QuesselTest, AFileSizeLimitFailsTheWritesPastItAndStopsNothing)
+{
+    const std::vector<std::string> names = {"a", "b", "c"};
+    const std::string earlier = "; an earlier point file\n";
+    const std::size_t point_file_size = Expected(dir_ / "report.txt").file.size();
+    const struct {
+        const char* what;
+        rlim_t limit;
+        bool trace_to_file;
+        bool converted;
+    } cases[] = {
+        {"the trace into a file reaches the limit", point_file_size + 1000, true, true},
+        {"each point file would pass the limit", point_file_size / 2, false, false},
+    };
+    for (const auto& c : cases) {
+        for (const std::string& name : names) {
+            std::ofstream(dir_ / name) << name;
+            std::ofstream(dir_ / (name + ".trelvix")) << earlier;
+        }
+        options_.file_size_limit = c.limit;
+        options_.stdout_file = c.trace_to_file ? dir_ / "trace" : "";
+        const RunResult run = RunQuessel(names, options_);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+        if (c.trace_to_file)
+            EXPECT_EQ(std::filesystem::file_size(dir_ / "trace"), c.limit) << c.what;
+        else
+            EXPECT_NE(run.out.find("ArgvReceived() on c\n"), std::string::npos) << c.what;
+        for (const std::string& name : names) {
+            const std::string point_file = dir_ / (name + ".trelvix");
+            if (c.converted) {
+                ExpectConverted(name);
+            } else if (Exists(point_file)) {  // the earlier file, or none, but never a short one
+                EXPECT_EQ(Read(point_file), earlier) << c.what << ", " << name;
+            }
+        }
+    }
+}
+
+TEST_F(QuesselTest, GLibPrintsNothingOnStandardError)
+{
+    // GIO loads every module in these folders and prints why one fails to load.
+    const std::string modules = dir_ / "modules";
+    std::filesystem::create_directory(modules);
+    std::ofstream(modules + "/libbroken.so") << "not a library";
+    options_.environment = {"GIO_EXTRA_MODULES=" + modules};
+    const RunResult run = RunQuessel({"report.txt"}, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ExpectConverted("report.txt");
 }
 
 }  // namespace

@@ -34,6 +34,13 @@ public:
     // With no launch arguments it waits; SIGINT, SIGTERM and SIGHUP request a quit.
     void Run();
 
+    // True once SIGINT, SIGTERM or SIGHUP has asked the application to quit (until the idle
+    // loop turns it into a quit request). A handler working through many items checks it
+    // before each next one and stops; a handler that goes on anyway has a short grace
+    // period, after which standard output goes to /dev/null and then the process ends
+    // with status 0.
+    bool QuitSignalReceived() const;
+
     virtual void ArgvReceived(int32 argc, char** argv);
     virtual void RefsReceived(BMessage* message);
 

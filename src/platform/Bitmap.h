@@ -1,7 +1,8 @@
 // Bitmap.h: rectangles and pixel buffers.
 #pragma once
 
-#include <vector>
+#include <cstddef>
+#include <memory>
 
 #include "platform/SupportDefs.h"
 
@@ -29,7 +30,9 @@ struct BRect {
 class BBitmap {
 public:
     // One byte per pixel for B_CMAP8, four for B_RGBA32; rows at least as wide as the
-    // bounds, B_ANY_BYTES_PER_ROW leaving the stride to the bitmap.
+    // bounds, B_ANY_BYTES_PER_ROW leaving the stride to the bitmap. Bounds that are not
+    // finite, empty, or over 65,536 pixels a side give B_BAD_VALUE; pixels over 256 MiB,
+    // or that cannot be had, B_NO_MEMORY. A bitmap that failed has no bits.
     BBitmap(BRect bounds, uint32 flags, color_space space,
             int32 bytes_per_row = B_ANY_BYTES_PER_ROW, screen_id screen = B_MAIN_SCREEN_ID);
 
@@ -37,13 +40,13 @@ public:
     BRect Bounds() const { return bounds_; }
     color_space ColorSpace() const { return space_; }
     int32 BytesPerRow() const { return bytes_per_row_; }
-    void* Bits() { return bits_.data(); }
-    const void* Bits() const { return bits_.data(); }
+    void* Bits() { return bits_.get(); }
+    const void* Bits() const { return bits_.get(); }
 
 private:
     BRect bounds_;
     color_space space_;
     int32 bytes_per_row_ = 0;
-    std::vector<uint8> bits_;
+    std::unique_ptr<uint8[]> bits_;
     status_t status_ = B_OK;
 };

@@ -3,10 +3,14 @@
 
 #include "platform/SupportDefs.h"
 
+class OutputFile;
+
 class BNode {
 public:
     // Opens the node at `path`, following a link to it; never blocks on a FIFO.
     explicit BNode(const char* path);
+    // The new file `file` is writing, before it takes its name; the file must outlive it.
+    explicit BNode(const OutputFile* file);
     ~BNode();
     BNode(const BNode&) = delete;
     BNode& operator=(const BNode&) = delete;
@@ -17,5 +21,6 @@ private:
     friend class BNodeInfo;
 
     int fd_ = -1;
+    bool owns_fd_ = true;
     status_t status_;
 };

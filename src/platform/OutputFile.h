@@ -1,30 +1,48 @@
-// OutputFile.h: a file written through a stdio stream that remembers its first failure.
+// OutputFile.h: a file written out of sight that replaces whatever file is at its name only
+// once it is whole.
 #pragma once
 
 #include <cstdio>
+#include <string>
 
 #include "platform/SupportDefs.h"
 
 class OutputFile {
 public:
     OutputFile() = default;
+    // Without a successful Commit, the new file is discarded.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Creates or truncates `path` for writing, as fopen(path, "w") does. A failed open
-    // returns its errno as a status and leaves the file untouched.
+    // Starts a new, unseen file in `path`'s folder. What is at `path` now stays as it is
+    // until Commit: a regular file the user may write (it will be replaced and its
+    // permission bits go to the new file), a symbolic link (replaced, never followed), or
+    // nothing (the new file gets 0666 less the umask). Anything else is refused:
+    // B_IS_A_DIRECTORY for a folder, B_FILE_EXISTS for a FIFO, socket or device; a file
+    // the user may not write gives B_PERMISSION_DENIED or B_READ_ONLY_DEVICE.
     status_t Open(const char* path);
+    // Where the bytes go: unbuffered, each write straight to the file.
     std::FILE* Stream() const { return fp_; }
-    // Closes the stream: B_OK when every write and the close succeeded, otherwise the
-    // status of the first that failed (a full disk gives B_DEVICE_FULL).
-    status_t Close();
+    // Closes the new file and gives it the name `path` in one step. B_OK only when every
+    // write, the close and the naming succeeded; otherwise the new file is removed, what
+    // is at `path` is left as it was, and the status is that of the first failure.
+    status_t Commit();
 
 private:
-    friend struct OutputFileCookie;  // the stream's write and close, in the backend
+    friend struct OutputFileCookie;  // the stream's writes, in the backend
+    friend class BNode;              // a node on the new file, to type it before it is named
+
+    void LinkUnnamed();
+    void CloseFile();
+    void Discard();
     void Fail(int error);
 
     std::FILE* fp_ = nullptr;
     int fd_ = -1;
+    std::string path_;
+    std::string named_;       // the name the new file has so far, "" while it has none
+    bool unnamed_ = false;    // an O_TMPFILE, which has no name until it is linked
+    bool replacing_ = false;  // something is at path_, so the file is named out of sight first
     status_t failure_ = B_OK;
 };

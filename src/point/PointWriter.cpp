@@ -30,15 +30,26 @@ PointWriter::~PointWriter()
     Drain();
 }
 
+template <std::size_t N>
+void PointWriter::Append(const char (&text)[N])
+{
+    constexpr std::size_t size = N - 1;  // without the terminating zero
+    static_assert(size <= kBufferSize, "a fixed text must fit the buffer whole");
+    if (sizeof buffer_ - used_ < size)
+        Drain();
+    std::memcpy(buffer_ + used_, text, size);
+    used_ += size;
+}
+
 void PointWriter::WriteComments()
 {
-    Append(kFirstComment, sizeof kFirstComment - 1);
-    Append(kCourtesy, sizeof kCourtesy - 1);
+    Append(kFirstComment);
+    Append(kCourtesy);
 }
 
 void PointWriter::WriteCount()
 {
-    Append(kCount, sizeof kCount - 1);
+    Append(kCount);
 }
 
 void PointWriter::WritePoints(const PointPosition* positions, const PointColour* const* colours,
@@ -62,14 +73,6 @@ bool PointWriter::Finish()
 {
     Drain();
     return std::fflush(fp_) == 0 && !std::ferror(fp_);
-}
-
-void PointWriter::Append(const char* text, std::size_t size)
-{
-    if (sizeof buffer_ - used_ < size)
-        Drain();
-    std::memcpy(buffer_ + used_, text, size);
-    used_ += size;
 }
 
 void PointWriter::Drain()

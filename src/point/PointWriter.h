@@ -74,11 +74,15 @@ public:
     bool Finish();
 
 private:
-    void Append(const char* text, std::size_t size);
+    // A fixed text, which can never be larger than the buffer.
+    template <std::size_t N>
+    void Append(const char (&text)[N]);
     void Drain();
+
+    // A whole file of 1024 points fits, so a conversion costs one write.
+    static constexpr std::size_t kBufferSize = 64 * 1024;
 
     std::FILE* fp_;
     std::size_t used_ = 0;
-    // A whole file of 1024 points fits, so a conversion costs one write.
-    char buffer_[64 * 1024];
+    char buffer_[kBufferSize];
 };

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <fstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 #include "platform/Path.h"
 #include "platform/linux/Launch.h"
@@ -83,6 +88,18 @@ TEST_F(ApplicationTest, AnyPathAmongUrisMakesThemAllArguments)
     EXPECT_EQ(app.calls.front(), "argv [quessel] [file:///tmp/x] [relative]");
 }
 
+TEST_F(ApplicationTest, ASchemeWithoutItsSlashesIsAPath)
+{
+    for (const char* argument : {"mailto:x", "C:/x", "C:\\x", "a:b", "1a://x", "://x", "a b://x",
+                                 "-x://y", "file:x"}) {
+        SetLaunchArguments({"quessel", argument});
+        RecordingApp app;
+        app.PostMessage(B_QUIT_REQUESTED);
+        app.Run();
+        EXPECT_EQ(app.calls.front(), std::string("argv [quessel] [") + argument + "]");
+    }
+}
+
 TEST_F(ApplicationTest, MessagesAreHandledInOrderUntilAQuitIsGranted)
 {
     SetLaunchArguments({"quessel"});
@@ -101,10 +118,136 @@ TEST_F(ApplicationTest, IdleUntilAQuitSignal)
     SetLaunchArguments({"quessel"});
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         RecordingApp app;
-        raise(signal);  // blocked while the application lives: it waits for the loop
+        raise(signal);  // caught and kept for the loop, which is not running yet
         app.Run();
         EXPECT_EQ(app.calls, std::vector<std::string>{"quit?"}) << signal;
     }
+}
+
+// Works through its arguments as a long job does, stopping once a quit signal has come;
+// the argument "signal" raises one.
+class BatchApp : public RecordingApp {
+public:
+    explicit BatchApp(int signal) : signal_(signal) {}
+
+    void ArgvReceived(int32 argc, char** argv) override
+    {
+        for (int32 i = 1; i < argc && !QuitSignalReceived(); ++i) {
+            calls.push_back(argv[i]);
+            if (argv[i] == std::string("signal"))
+                raise(signal_);
+        }
+        PostMessage(B_QUIT_REQUESTED);
+    }
+
+private:
+    int signal_;
+};
+
+TEST_F(ApplicationTest, AQuitSignalStopsAHandlerBeforeItsNextItem)
+{
+    SetLaunchArguments({"quessel", "a", "signal", "b", "c"});
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+        BatchApp app(signal);
+        EXPECT_FALSE(app.QuitSignalReceived());
+        app.Run();
+        EXPECT_EQ(app.calls, (std::vector<std::string>{"a", "signal", "quit?"})) << signal;
+    }
+}
+
+// Each case in a process of its own, which the case must end with status 0.
+class ApplicationDeathTest : public ApplicationTest {
+protected:
+    ApplicationDeathTest() { GTEST_FLAG_SET(death_test_style, "threadsafe"); }
+};
+
+TEST_F(ApplicationDeathTest, AQuitSignalStillPendingAtTheEndIsTaken)
+{
+    SetLaunchArguments({"quessel"});
+    EXPECT_EXIT(
+        {
+            for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
+                RecordingApp app;
+                sigset_t set;
+                sigemptyset(&set);
+                sigaddset(&set, signal);
+                pthread_sigmask(SIG_BLOCK, &set, nullptr);
+                raise(signal);  // pending as the application ends
+            }
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST_F(ApplicationDeathTest, AHandlerThatGoesOnAfterAQuitSignalIsEndedWithStatusZero)
+{
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EXIT(
+        {
+            SetLaunchArguments({"quessel", "signal", "never reached"});
+            class Stuck : public BatchApp {
+            public:
+                Stuck() : BatchApp(SIGTERM) {}
+                void ArgvReceived(int32 argc, char** argv) override
+                {
+                    BatchApp::ArgvReceived(argc, argv);
+                    for (;;)
+                        pause();  // as a handler stuck on a slow file
+                }
+            } app;
+            app.Run();
+            std::exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+}
+
+TEST_F(ApplicationDeathTest, TraceStillBufferedAfterAQuitSignalCannotHoldTheExit)
+{
+    EXPECT_EXIT(
+        {
+            // Standard output a pipe nobody reads, with more buffered than it holds.
+            int unread[2];
+            if (pipe(unread) != 0 || dup2(unread[1], STDOUT_FILENO) < 0)
+                std::exit(1);
+            static char buffer[1 << 20];
+            std::setvbuf(stdout, buffer, _IOFBF, sizeof buffer);
+            SetLaunchArguments({"quessel", "signal", "never reached"});
+            {
+                BatchApp app(SIGTERM);
+                for (int i = 0; i < 4000; ++i)
+                    std::printf("%0100d\n", i);
+                app.Run();
+            }
+            alarm(5);  // the default action again: dies by the signal should exit block
+            std::exit(42);
+        },
+        testing::ExitedWithCode(42), "");
+}
+
+TEST_F(ApplicationDeathTest, AQuitSignalTakenByAnotherThreadWakesTheLoopAtOnce)
+{
+    EXPECT_EXIT(
+        {
+            SetLaunchArguments({"quessel"});
+            struct stat before;
+            struct stat after;
+            fstat(STDOUT_FILENO, &before);
+            {
+                RecordingApp app;
+                // Made after the application, as GLib makes its threads: signals unblocked.
+                std::thread other([] {
+                    usleep(50000);
+                    pthread_kill(pthread_self(), SIGTERM);
+                });
+                app.Run();
+                other.join();
+            }
+            // Had the loop slept on until the grace timer, standard output would be /dev/null.
+            fstat(STDOUT_FILENO, &after);
+            std::exit(after.st_ino == before.st_ino && after.st_dev == before.st_dev ? 42 : 1);
+        },
+        testing::ExitedWithCode(42), "");
 }
 
 TEST_F(ApplicationTest, ABadSignatureNeverRuns)

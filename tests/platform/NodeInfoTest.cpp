@@ -3,8 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/xattr.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <future>
+#include <thread>
 
 #include "support/Files.h"
 #include "support/Mount.h"
@@ -67,6 +74,25 @@ TEST(NodeInfo, FileSystemWithoutUserAttributes)
     std::ofstream(file) << "x";
     BNode node(file.c_str());
     EXPECT_EQ(BNodeInfo(&node).SetType("text/plain"), B_UNSUPPORTED);
+}
+
+TEST(Node, OpensAFifoWithoutWaitingForAWriter)
+{
+    TempDir dir;
+    const std::string fifo = dir / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(symlink("fifo", (dir / "link").c_str()), 0);
+    for (const std::string& path : {fifo, dir / "link"}) {
+        std::promise<status_t> opened;
+        std::future<status_t> status = opened.get_future();
+        std::thread opener([&] { opened.set_value(BNode(path.c_str()).InitCheck()); });
+        const bool in_time = status.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+        if (!in_time)  // a writer lets a blocked open return, so the test can end
+            close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        opener.join();
+        EXPECT_TRUE(in_time) << path << ": BNode waited for a writer";
+        EXPECT_EQ(status.get(), B_OK) << path;
+    }
 }
 
 TEST(Status, ErrnoValuesMapToOneStatusEach)

@@ -56,6 +56,13 @@ TEST(Palette, PixelsMapToTheNearestEntry)
         {"exact cube grey stays in the cube", 102, 102, 102, 255, 1 + 36 * 2 + 6 * 2 + 2},
         {"dark grey", 5, 5, 5, 255, 217},  // grey 3
         {"orange to the cube", 250, 130, 10, 255, 1 + 36 * 5 + 6 * 3 + 0},
+        // Ties go to the lower index: cube grey 51 and ramp grey 49 are both 3 away.
+        {"tie of the cube and the ramp at 50", 50, 50, 50, 255, 1 + 36 * 1 + 6 * 1 + 1},
+        {"tie of the cube and the ramp at 105", 105, 105, 105, 255, 1 + 36 * 2 + 6 * 2 + 2},
+        {"tie of the cube and the ramp at 150", 150, 150, 150, 255, 1 + 36 * 3 + 6 * 3 + 3},
+        {"tie of the cube and the ramp at 205", 205, 205, 205, 255, 1 + 36 * 4 + 6 * 4 + 4},
+        {"tie of greys 10 and 16", 13, 13, 13, 255, 217 + 1},
+        {"tie of greys 239 and 245", 242, 242, 242, 255, 217 + 36},
     };
     for (const auto& c : cases)
         EXPECT_EQ(PaletteIndex(c.r, c.g, c.b, c.a), c.index) << c.what;

@@ -3,8 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "support/CommaLocale.h"
+#include "support/Files.h"
 #include "support/PointFileSample.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -53,14 +59,31 @@ TEST(PlyWriter, ChannelsRoundToNearest)
     EXPECT_EQ(ChannelByte(kMillionths), 255);
 }
 
+// Run again in a process of its own that first switches to a comma locale, the case
+// writes its PLY text to the file this variable names; the bytes must be those of the C
+// locale.
+constexpr char kCommaPlyVariable[] = "QUESSEL_COMMA_LOCALE_PLY";
+
 TEST(PlyWriter, CommaLocaleChangesNoByte)
 {
     const PointCloud points = SampleCloud();
-    const std::string in_c = PlyText(points);
+    if (const char* output = std::getenv(kCommaPlyVariable)) {
+        ASSERT_TRUE(CommaLocale::Use());
+        std::ofstream(output, std::ios::binary) << PlyText(points);
+        return;
+    }
     CommaLocale comma;
-    if (!comma.Active())
+    if (!comma.Available())
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    EXPECT_EQ(PlyText(points), in_c);
+    TempDir dir;
+    RunOptions in_comma_locale;
+    in_comma_locale.environment = comma.Environment();
+    in_comma_locale.environment.push_back(std::string(kCommaPlyVariable) + "=" + (dir / "ply"));
+    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    const RunResult run =
+        RunProgram({self, "--gtest_filter=PlyWriter.CommaLocaleChangesNoByte"}, in_comma_locale);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Read(dir / "ply"), PlyText(points));
 }
 
 }  // namespace

@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 
 #include "point/NumberText.h"
 #include "support/CommaLocale.h"
+#include "support/Files.h"
 #include "support/MemoryStream.h"
 #include "support/Reference.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -52,13 +57,31 @@ TEST(PointWriter, LinesAreExact)
         ASSERT_EQ(lines[i].size(), 55u) << "line " << i + 1;
 }
 
+// The number table is made on first use, so the case runs in a process of its own
+// whose first act is to switch to a comma locale; the bytes it writes must be those
+// written here in the C locale.
+constexpr char kCommaSampleVariable[] = "QUESSEL_COMMA_LOCALE_SAMPLE";
+
 TEST(PointWriter, CommaLocaleChangesNoByte)
 {
+    if (const char* sample = std::getenv(kCommaSampleVariable)) {
+        ASSERT_TRUE(CommaLocale::Use());
+        std::ofstream(sample, std::ios::binary) << WriteSample();
+        return;
+    }
     const std::string in_c = WriteSample();
     CommaLocale comma;
-    if (!comma.Active())
+    if (!comma.Available())
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    EXPECT_EQ(WriteSample(), in_c);
+    TempDir dir;
+    RunOptions options;
+    options.environment = comma.Environment();
+    options.environment.push_back(std::string(kCommaSampleVariable) + "=" + (dir / "sample"));
+    const RunResult run = RunProgram({std::filesystem::read_symlink("/proc/self/exe").string(),
+                                      "--gtest_filter=PointWriter.CommaLocaleChangesNoByte"},
+                                     options);
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_EQ(Read(dir / "sample"), in_c);
 }
 
 TEST(PointWriter, FinishReportsFailedWrites)

@@ -17,7 +17,12 @@ public:
         std::fclose(file);
         dup2(file_, STDOUT_FILENO);
     }
-    ~CapturedStdout() { Restore(); }
+    ~CapturedStdout()
+    {
+        Restore();
+        if (file_ >= 0)
+            close(file_);
+    }
     CapturedStdout(const CapturedStdout&) = delete;
     CapturedStdout& operator=(const CapturedStdout&) = delete;
 

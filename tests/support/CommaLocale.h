@@ -1,44 +1,55 @@
-// CommaLocale.h: sets, for one test, a process locale whose decimal separator is a comma.
+// CommaLocale.h: a locale whose decimal separator is a comma, for a process of its own to
+// start in; compiled into a folder of ours where the machine has not generated it.
 #pragma once
 
-#include <clocale>
+#include <langinfo.h>
+#include <locale.h>
+
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "support/TempDir.h"
 
 class CommaLocale {
 public:
+    static constexpr const char* kName = "de_DE.UTF-8";
+
     CommaLocale()
     {
-        if (Use("de_DE.UTF-8"))
+        available_ = InstalledWithComma();
+        if (available_)
             return;
-        // Not generated on this machine: compile it into a folder of our own.
-        const std::string command = "localedef -i de_DE -f UTF-8 " + dir_.Path() +
-                                    "/de_DE.UTF-8 >/dev/null 2>&1";
-        if (std::system(command.c_str()) == 0) {
-            setenv("LOCPATH", dir_.Path().c_str(), 1);
-            Use("de_DE.UTF-8");
-        }
-    }
-    ~CommaLocale()
-    {
-        std::setlocale(LC_ALL, "C");
-        unsetenv("LOCPATH");
+        // The process that uses it checks the comma: with LOCPATH set, glibc's loader
+        // keeps a copy of the path, which the sanitizers would take for a leak here.
+        const std::string command = "localedef -i de_DE -f UTF-8 " + dir_.Path() + "/" + kName +
+                                    " >/dev/null 2>&1";
+        available_ = std::system(command.c_str()) == 0;
+        if (available_)
+            environment_.push_back("LOCPATH=" + dir_.Path());
     }
     CommaLocale(const CommaLocale&) = delete;
     CommaLocale& operator=(const CommaLocale&) = delete;
 
-    bool Active() const { return active_; }
+    bool Available() const { return available_; }
+    // What a process's environment needs for setlocale(LC_ALL, kName) to find it.
+    const std::vector<std::string>& Environment() const { return environment_; }
+
+    // In the process that is to use it: switches the whole process to it.
+    static bool Use() { return setlocale(LC_ALL, kName) != nullptr && *nl_langinfo(RADIXCHAR) == ','; }
 
 private:
-    bool Use(const char* name)
+    // Whether the system has the locale, with a comma.
+    static bool InstalledWithComma()
     {
-        active_ = std::setlocale(LC_ALL, name) != nullptr &&
-                  std::localeconv()->decimal_point == std::string(",");
-        return active_;
+        locale_t locale = newlocale(LC_ALL_MASK, kName, locale_t(0));
+        const bool comma = locale != locale_t(0) && *nl_langinfo_l(RADIXCHAR, locale) == ',';
+        if (locale != locale_t(0))
+            freelocale(locale);
+        return comma;
     }
 
     TempDir dir_;
-    bool active_ = false;
+    std::vector<std::string> environment_;
+    bool available_ = false;
 };

@@ -1,7 +1,10 @@
 // TempDir.h: a fresh folder for one test, removed with everything in it afterwards.
 #pragma once
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -10,14 +13,18 @@ public:
     TempDir()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "quessel-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
+        if (mkdtemp(pattern.data()) == nullptr) {
+            // Going on with no folder would make every path in the test one at the root.
+            std::fprintf(stderr, "TempDir: mkdtemp(%s) failed: %s\n", pattern.c_str(),
+                         std::strerror(errno));
+            std::abort();
+        }
+        path_ = pattern;
     }
     ~TempDir()
     {
         std::error_code ignored;
-        if (!path_.empty())
-            std::filesystem::remove_all(path_, ignored);
+        std::filesystem::remove_all(path_, ignored);
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;

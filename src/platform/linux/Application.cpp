@@ -1,47 +1,146 @@
 // Application.cpp: the message loop, the launch delivery and quitting on signals.
 #include "platform/Application.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
 #include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "platform/linux/Launch.h"
 
 namespace {
 
-// The signals that ask the application to quit, handled in the loop: blocked while the
-// application lives and taken with sigwaitinfo when it is idle.
-struct QuitSignals {
-    sigset_t set;
+// Quitting on signals. While the application lives, SIGINT, SIGTERM and SIGHUP are caught
+// by a handler that only records the request: the idle loop turns it into B_QUIT_REQUESTED,
+// and a running handler sees it through QuitSignalReceived() and stops between items. The
+// handler is installed without SA_RESTART, so a write blocked on a reader that has stopped
+// reading is interrupted. The first request also starts a grace timer, so that a handler that
+// blocks again cannot keep the process: at its first expiry standard output goes to
+// /dev/null, which the entry in progress then finishes into; at its second the process ends
+// with status 0.
+constexpr int kQuitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kGraceSignal = SIGALRM;
+constexpr long kGraceNanoseconds = 250'000'000;
+constexpr long kLastResortNanoseconds = 500'000'000;  // after the grace period
+
+// Shared with the signal handlers, so plain data at namespace scope.
+struct QuitState {
+    volatile sig_atomic_t requested = 0;
+    volatile sig_atomic_t grace_started = 0;
+    volatile sig_atomic_t grace_expiries = 0;
+    pid_t loop_thread = 0;
+    int null_fd = -1;
+    bool has_timer = false;
+    timer_t timer = {};
+    sigset_t signals;  // the quit signals and the grace signal
     sigset_t saved_mask;
+    struct sigaction saved_actions[std::size(kQuitSignals) + 1];
 };
 
-QuitSignals& Signals()
+QuitState quit_state;
+
+void StartGrace()
 {
-    static QuitSignals signals;
-    return signals;
+    if (quit_state.grace_started || !quit_state.has_timer)
+        return;
+    quit_state.grace_started = 1;
+    itimerspec times = {};
+    times.it_value.tv_nsec = kGraceNanoseconds;
+    times.it_interval.tv_nsec = kLastResortNanoseconds;
+    timer_settime(quit_state.timer, 0, &times, nullptr);
 }
 
-void BlockQuitSignals()
+void StopGrace()
 {
-    QuitSignals& signals = Signals();
-    sigemptyset(&signals.set);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-        sigaddset(&signals.set, signal);
-    pthread_sigmask(SIG_BLOCK, &signals.set, &signals.saved_mask);
+    const itimerspec never = {};
+    if (quit_state.has_timer)
+        timer_settime(quit_state.timer, 0, &never, nullptr);
+    quit_state.grace_started = 0;
+    quit_state.grace_expiries = 0;
 }
 
-// Takes any quit signal still pending, so that restoring the mask cannot end the process
-// after a quit was already granted.
-void RestoreSignalMask()
+void OnQuitSignal(int signal)
 {
-    QuitSignals& signals = Signals();
-    const timespec now = {0, 0};
-    while (sigtimedwait(&signals.set, nullptr, &now) > 0) {
+    const int saved_errno = errno;
+    if (gettid() != quit_state.loop_thread) {
+        // A thread of GLib's took it: the loop's thread must see it, to wake or be interrupted.
+        tgkill(getpid(), quit_state.loop_thread, signal);
+    } else {
+        quit_state.requested = 1;
+        StartGrace();
     }
-    pthread_sigmask(SIG_SETMASK, &signals.saved_mask, nullptr);
+    errno = saved_errno;
+}
+
+void OnGraceTimer(int, siginfo_t* info, void*)
+{
+    if (info->si_code != SI_TIMER)
+        return;
+    const bool first = quit_state.grace_expiries == 0;
+    quit_state.grace_expiries = 1;
+    if (first) {
+        if (quit_state.null_fd >= 0)
+            dup2(quit_state.null_fd, STDOUT_FILENO);
+        return;
+    }
+    _exit(0);
+}
+
+void CatchQuitSignals()
+{
+    QuitState& state = quit_state;
+    state.requested = 0;
+    state.grace_started = 0;
+    state.grace_expiries = 0;
+    state.loop_thread = gettid();
+    state.null_fd = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    sigevent event = {};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = kGraceSignal;
+    event._sigev_un._tid = state.loop_thread;  // glibc's headers give this field no name
+    state.has_timer = timer_create(CLOCK_MONOTONIC, &event, &state.timer) == 0;
+
+    struct sigaction action = {};
+    sigemptyset(&action.sa_mask);
+    sigemptyset(&state.signals);
+    action.sa_handler = OnQuitSignal;
+    for (std::size_t i = 0; i < std::size(kQuitSignals); ++i) {
+        sigaction(kQuitSignals[i], &action, &state.saved_actions[i]);
+        sigaddset(&state.signals, kQuitSignals[i]);
+    }
+    action.sa_flags = SA_SIGINFO;
+    action.sa_sigaction = OnGraceTimer;
+    sigaction(kGraceSignal, &action, &state.saved_actions[std::size(kQuitSignals)]);
+    sigaddset(&state.signals, kGraceSignal);
+    pthread_sigmask(SIG_UNBLOCK, &state.signals, &state.saved_mask);
+}
+
+// Puts back what was there before. Signals are blocked first, and any that came meanwhile is
+// taken here, so that a quit request that came late cannot end the process after its work.
+void ReleaseQuitSignals()
+{
+    QuitState& state = quit_state;
+    pthread_sigmask(SIG_BLOCK, &state.signals, nullptr);
+    if (state.has_timer)
+        timer_delete(state.timer);
+    state.has_timer = false;
+    for (std::size_t i = 0; i < std::size(kQuitSignals); ++i)
+        sigaction(kQuitSignals[i], &state.saved_actions[i], nullptr);
+    sigaction(kGraceSignal, &state.saved_actions[std::size(kQuitSignals)], nullptr);
+    const timespec now = {0, 0};
+    while (sigtimedwait(&state.signals, nullptr, &now) > 0) {
+    }
+    pthread_sigmask(SIG_SETMASK, &state.saved_mask, nullptr);
+    if (state.null_fd >= 0)
+        close(state.null_fd);
+    state.null_fd = -1;
 }
 
 bool IsValidSignature(const char* signature)
@@ -102,12 +201,15 @@ status_t BLooper::PostMessage(const BMessage* message)
 BApplication::BApplication(const char* signature)
     : status_(IsValidSignature(signature) ? B_OK : B_BAD_VALUE)
 {
-    BlockQuitSignals();
+    CatchQuitSignals();
 }
 
 BApplication::~BApplication()
 {
-    RestoreSignalMask();
+    // The trace still buffered goes out while a quit signal can interrupt the write and
+    // the grace timer still runs: at exit it could block on a reader that stopped reading.
+    std::fflush(stdout);
+    ReleaseQuitSignals();
 }
 
 void BApplication::Run()
@@ -177,8 +279,21 @@ void BApplication::Dispatch(BMessage& message)
     }
 }
 
+bool BApplication::QuitSignalReceived() const
+{
+    return quit_state.requested != 0;
+}
+
+// Sleeps until a quit signal has come, then posts the quit request; the grace timer is
+// not needed while the loop itself takes the request.
 void BApplication::WaitForQuitSignal()
 {
-    if (sigwaitinfo(&Signals().set, nullptr) > 0)
-        PostMessage(B_QUIT_REQUESTED);
+    sigset_t waiting;
+    pthread_sigmask(SIG_BLOCK, &quit_state.signals, &waiting);
+    while (!quit_state.requested)
+        sigsuspend(&waiting);
+    quit_state.requested = 0;
+    StopGrace();
+    pthread_sigmask(SIG_SETMASK, &waiting, nullptr);
+    PostMessage(B_QUIT_REQUESTED);
 }

@@ -1,8 +1,9 @@
 // Launch.cpp: process start-up, before main and before anything else opens a file:
-// standard streams made valid, SIGPIPE ignored, GLib's logging kept off standard error,
-// and the launch arguments taken.
+// standard streams made valid, SIGPIPE and SIGXFSZ ignored, GLib's messages kept off
+// standard error, and the launch arguments taken.
 #include "platform/linux/Launch.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <glib.h>
 #include <signal.h>
@@ -38,13 +39,24 @@ GLogWriterOutput DiscardLog(GLogLevelFlags, const GLogField*, gsize, gpointer)
 
 void DiscardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
+void DiscardPrint(const gchar*) {}
+
 // glibc hands every constructor the process's arguments.
 __attribute__((constructor(101))) void StartProcess(int argc, char** argv, char**)
 {
     MakeStandardStreamsValid();
+    // Room for one entry's whole trace (about 92 KB), which goes out in one write; a
+    // terminal still gets it line by line.
+    static char trace_buffer[128 * 1024];
+    setvbuf(stdout, trace_buffer, isatty(STDOUT_FILENO) ? _IOLBF : _IOFBF, sizeof trace_buffer);
     signal(SIGPIPE, SIG_IGN);
+    // A write past the file size limit then fails with EFBIG, like any other failed write.
+    signal(SIGXFSZ, SIG_IGN);
     g_log_set_writer_func(DiscardLog, nullptr, nullptr);
     g_log_set_default_handler(DiscardOldStyleLog, nullptr);
+    // g_printerr and g_print, which GIO uses for a module that fails to load.
+    g_set_printerr_handler(DiscardPrint);
+    g_set_print_handler(DiscardPrint);
     for (int i = 0; i < argc; ++i)
         Arguments().emplace_back(argv[i]);
 }

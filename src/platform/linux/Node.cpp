@@ -5,6 +5,7 @@
 #include <fcntl.h>
 
 #include "platform/NodeInfo.h"
+#include "platform/OutputFile.h"
 #include "platform/linux/Syscalls.h"
 
 namespace {
@@ -45,9 +46,14 @@ BNode::BNode(const char* path)
     status_ = fd_ < 0 ? StatusFromErrno(errno) : B_OK;
 }
 
+BNode::BNode(const OutputFile* file)
+    : fd_(file == nullptr ? -1 : file->fd_), owns_fd_(false), status_(fd_ < 0 ? B_BAD_VALUE : B_OK)
+{
+}
+
 BNode::~BNode()
 {
-    if (fd_ >= 0)
+    if (owns_fd_ && fd_ >= 0)
         System().close(fd_);
 }
 

@@ -1,9 +1,100 @@
-// OutputFile.cpp: a stdio stream over the system-call seam, keeping the first failure.
+// OutputFile.cpp: a new file written unseen (O_TMPFILE, else a hidden name beside the target)
+// and renamed over the target once whole; every step goes through the system-call seam.
 #include "platform/OutputFile.h"
 
+#include <climits>
+#include <cstdint>
+#include <ctime>
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "platform/linux/Syscalls.h"
+
+namespace {
+
+// Hidden names are random; a taken one is tried again with another, this many times.
+constexpr int kNameAttempts = 100;
+// ".", the leaf, ".", then this many random letters.
+constexpr std::size_t kRandomLetters = 6;
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Unpredictable enough that a neighbour cannot keep taking the names first; O_EXCL and
+// link's refusal to replace make a taken name harmless anyway.
+std::uint64_t NextRandom()
+{
+    static std::uint64_t state = [] {
+        timespec now{};
+        clock_gettime(CLOCK_REALTIME, &now);
+        return std::uint64_t(now.tv_sec) << 30 ^ std::uint64_t(now.tv_nsec) ^
+               std::uint64_t(getpid()) << 44;
+    }();
+    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);  // splitmix64
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
+    return z ^ (z >> 31);
+}
+
+// A fresh name beside `path`, hidden by its leading dot: ".LEAF.XXXXXX", the leaf shortened
+// so the name stays within NAME_MAX.
+std::string HiddenSibling(const std::string& path)
+{
+    static constexpr char kLetters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    const std::size_t slash = path.rfind('/');
+    const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
+    std::string name = path.substr(0, leaf) + "." +
+                       path.substr(leaf, NAME_MAX - 2 - kRandomLetters) + ".";
+    std::uint64_t bits = NextRandom();
+    for (std::size_t i = 0; i < kRandomLetters; ++i, bits /= sizeof kLetters - 1)
+        name += kLetters[bits % (sizeof kLetters - 1)];
+    return name;
+}
+
+// Hands fresh hidden names beside `path` to `take` until it takes one, and returns that
+// name; "" with errno set when every attempt failed.
+template <class Take>
+std::string TakeHiddenName(const std::string& path, Take take)
+{
+    for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
+        std::string name = HiddenSibling(path);
+        if (take(name.c_str()))
+            return name;
+        if (errno != EEXIST)
+            break;
+    }
+    return {};
+}
+
+// What is at `path` may be replaced: nothing, a link, or a regular file the real user may
+// write, whose permission bits then go into `kept_mode`. Never opens or follows it.
+status_t CheckName(const char* path, bool* taken, int* kept_mode)
+{
+    struct stat st;
+    *taken = false;
+    *kept_mode = -1;
+    if (System().lstat(path, &st) != 0)
+        return errno == ENOENT ? B_OK : StatusFromErrno(errno);
+    *taken = true;
+    if (S_ISLNK(st.st_mode))
+        return B_OK;
+    if (S_ISDIR(st.st_mode))
+        return B_IS_A_DIRECTORY;
+    if (!S_ISREG(st.st_mode))
+        return B_FILE_EXISTS;
+    if (System().access(path, W_OK) != 0)
+        return StatusFromErrno(errno);
+    *kept_mode = int(st.st_mode & 0777);
+    return B_OK;
+}
+
+}  // namespace
 
 struct OutputFileCookie {
     static ssize_t Write(void* cookie, const char* data, std::size_t size)
@@ -23,51 +114,104 @@ struct OutputFileCookie {
         // stdio takes a short count as a failure and sets the stream's error state.
         return ssize_t(done);
     }
-
-    static int Close(void* cookie)
-    {
-        auto* file = static_cast<OutputFile*>(cookie);
-        const int result = System().close(file->fd_);
-        file->fd_ = -1;
-        if (result != 0)
-            file->Fail(errno);
-        return result;
-    }
 };
 
 OutputFile::~OutputFile()
 {
-    Close();
+    Discard();
 }
 
 status_t OutputFile::Open(const char* path)
 {
-    Close();
+    Discard();
     failure_ = B_OK;
-    fd_ = System().open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    path_ = path;
+    int kept_mode;
+    if (const status_t checked = CheckName(path, &replacing_, &kept_mode); checked != B_OK)
+        return checked;
+    fd_ = System().open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    unnamed_ = fd_ >= 0;
+    // Kernels without O_TMPFILE take it for a plain open of the folder: EISDIR.
+    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        named_ = TakeHiddenName(path_, [this](const char* name) {
+            fd_ = System().open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            return fd_ >= 0;
+        });
+    }
     if (fd_ < 0)
         return StatusFromErrno(errno);
-    fp_ = fopencookie(this, "w", {nullptr, OutputFileCookie::Write, nullptr,
-                                  OutputFileCookie::Close});
+    if (kept_mode >= 0 && System().fchmod(fd_, mode_t(kept_mode)) != 0)
+        Fail(errno);
+    if (failure_ == B_OK)
+        fp_ = fopencookie(this, "w", {nullptr, OutputFileCookie::Write, nullptr, nullptr});
     if (fp_ == nullptr) {
-        System().close(fd_);
-        fd_ = -1;
-        return B_NO_MEMORY;
+        const status_t failed = failure_ != B_OK ? failure_ : B_NO_MEMORY;
+        Discard();
+        return failed;
     }
     // The writer hands over whole blocks; a second buffer would only copy them again.
     std::setvbuf(fp_, nullptr, _IONBF, 0);
     return B_OK;
 }
 
-status_t OutputFile::Close()
+status_t OutputFile::Commit()
 {
     if (fp_ == nullptr)
-        return failure_;
+        return B_BAD_VALUE;
     const bool had_error = std::ferror(fp_) != 0;
     if (std::fclose(fp_) != 0 || had_error)
         Fail(EIO);
     fp_ = nullptr;
-    return failure_;
+    if (failure_ == B_OK && unnamed_)
+        LinkUnnamed();
+    CloseFile();
+    if (failure_ == B_OK && named_ != path_ &&
+        System().rename(named_.c_str(), path_.c_str()) != 0)
+        Fail(errno);
+    if (failure_ != B_OK) {
+        Discard();
+        return failure_;
+    }
+    named_.clear();
+    return B_OK;
+}
+
+// An unnamed file takes the target's name at once when nothing is there; otherwise a
+// hidden name first, for the rename over the earlier file.
+void OutputFile::LinkUnnamed()
+{
+    char self[32];
+    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
+    const auto link = [&self](const char* name) { return System().link(self, name) == 0; };
+    if (replacing_)
+        named_ = TakeHiddenName(path_, link);
+    else if (link(path_.c_str()))
+        named_ = path_;
+    if (named_.empty())
+        Fail(errno);
+}
+
+void OutputFile::CloseFile()
+{
+    const int result = System().close(fd_);
+    fd_ = -1;
+    if (result != 0)
+        Fail(errno);
+}
+
+// Drops the new file, whatever name it has taken so far; what was at the target stays.
+void OutputFile::Discard()
+{
+    if (fp_ != nullptr)
+        std::fclose(fp_);
+    fp_ = nullptr;
+    if (fd_ >= 0)
+        CloseFile();
+    if (!named_.empty())
+        System().unlink(named_.c_str());
+    named_.clear();
+    unnamed_ = false;
+    replacing_ = false;
 }
 
 void OutputFile::Fail(int error)

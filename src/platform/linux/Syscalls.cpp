@@ -1,6 +1,7 @@
 // Syscalls.cpp: the real system calls.
 #include "platform/linux/Syscalls.h"
 
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -12,6 +13,14 @@ Syscalls& System()
         ::write,
         ::close,
         ::fsetxattr,
+        ::lstat,
+        [](const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, 0); },
+        ::fchmod,
+        [](const char* from, const char* to) {
+            return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);
+        },
+        ::rename,
+        ::unlink,
     };
     return table;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <sys/stat.h>
 #include <sys/types.h>
 
 struct Syscalls {
@@ -9,6 +10,14 @@ struct Syscalls {
     ssize_t (*write)(int fd, const void* data, std::size_t size);
     int (*close)(int fd);
     int (*fsetxattr)(int fd, const char* name, const void* value, std::size_t size, int flags);
+    // What is at a name, and whether the real user may write it (faccessat without flags).
+    int (*lstat)(const char* path, struct stat* st);
+    int (*access)(const char* path, int mode);
+    int (*fchmod)(int fd, mode_t mode);
+    // Naming a new file: linkat with AT_SYMLINK_FOLLOW, rename over, and unlink.
+    int (*link)(const char* from, const char* to);
+    int (*rename)(const char* from, const char* to);
+    int (*unlink)(const char* path);
 };
 
 // The table in use; tests may replace entries and must restore them.

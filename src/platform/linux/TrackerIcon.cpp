@@ -9,7 +9,9 @@
 #include "platform/Path.h"
 #include "platform/linux/BuiltinIcons.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/PaletteIcon.h"
 #include "platform/linux/ThemeIcons.h"
+#include "platform/linux/Thumbnail.h"
 
 namespace {
 
@@ -36,9 +38,12 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
     return IconKind::kOther;
 }
 
-// The entry's icon: the theme's for it, else the built-in one of its kind.
+// The entry's icon: its thumbnail where the file manager draws one (mapped anew each
+// time; only theme icons are kept), else the theme's for it, else the built-in one.
 status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
 {
+    if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry))
+        return MapOntoPalette(thumbnail.get(), icon);
     const GObjectPtr<GFileInfo> info = EntryInfo(path);
     const IconKind kind = KindOf(info.get(), entry.st_mode);
     GIcon* names = info ? g_file_info_get_icon(info.get()) : nullptr;

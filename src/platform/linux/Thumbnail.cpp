@@ -1,0 +1,191 @@
+// Thumbnail.cpp: an entry's thumbnail as Nautilus and Thunar draw it, from the shared cache
+// (through GIO) or made from the image, which is untrusted: its size is read from its
+// header, and a picture too large is refused before any pixel is decoded.
+#include "platform/linux/Thumbnail.h"
+
+#include <fcntl.h>
+#include <gio/gio.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+
+#include "platform/linux/ImageEnd.h"
+
+namespace {
+
+// An image file above this size keeps its icon: Nautilus' default thumbnail-limit, 50 MB.
+constexpr std::int64_t kMaxImageBytes = 50'000'000;
+// An image whose header claims more pixels than this keeps its icon: 100 megapixels, above
+// ordinary photos, and at most 400 MB for a format that cannot decode at reduced size.
+constexpr std::int64_t kMaxImagePixels = 100'000'000;
+// A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
+constexpr int kThumbnailEdge = 128;
+
+constexpr char kQueried[] = G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+    "," G_FILE_ATTRIBUTE_THUMBNAIL_PATH "," G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID
+    "," G_FILE_ATTRIBUTE_THUMBNAILING_FAILED;
+
+// A file descriptor, closed with its scope.
+struct OpenFile {
+    int fd;
+    ~OpenFile()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// Nautilus' preferences when its schema is installed and has `key`, else null.
+GObjectPtr<GSettings> NautilusPreferences(const char* key)
+{
+    GSettingsSchemaSource* source = g_settings_schema_source_get_default();
+    GSettingsSchema* schema =
+        source ? g_settings_schema_source_lookup(source, "org.gnome.nautilus.preferences", TRUE)
+               : nullptr;
+    if (schema == nullptr)
+        return nullptr;
+    GObjectPtr<GSettings> settings(
+        g_settings_schema_has_key(schema, key) ? g_settings_new_full(schema, nullptr, nullptr)
+                                               : nullptr);
+    g_settings_schema_unref(schema);
+    return settings;
+}
+
+// When Nautilus shows thumbnails: "always", "local-only" or "never", read at each call so a
+// change is followed. Without its schema, "local-only": Nautilus' and Thunar's default.
+std::string ThumbnailPreference()
+{
+    static const char kKey[] = "show-image-thumbnails";
+    static const GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
+    if (!settings)
+        return "local-only";
+    const GChars value(g_settings_get_string(settings.get(), kKey));
+    return value.get();
+}
+
+// Whether GIO counts the file system holding the file as remote (NFS, SMB, SSH, ...).
+bool IsRemote(GFile* file)
+{
+    const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
+        file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, nullptr));
+    return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
+}
+
+bool ThumbnailsShown(GFile* file)
+{
+    const std::string preference = ThumbnailPreference();
+    if (preference == "never")
+        return false;
+    return preference == "always" || !IsRemote(file);
+}
+
+// Whether gdk-pixbuf reads images of the content type: the types a thumbnailer takes.
+bool IsPixbufType(const char* content_type)
+{
+    static const std::set<std::string> types = [] {
+        std::set<std::string> found;
+        GSList* formats = gdk_pixbuf_get_formats();
+        for (GSList* item = formats; item != nullptr; item = item->next) {
+            auto* format = static_cast<GdkPixbufFormat*>(item->data);
+            if (gdk_pixbuf_format_is_disabled(format))
+                continue;
+            gchar** mime_types = gdk_pixbuf_format_get_mime_types(format);
+            for (gchar** type = mime_types; *type != nullptr; ++type)
+                found.insert(*type);
+            g_strfreev(mime_types);
+        }
+        g_slist_free(formats);
+        return found;
+    }();
+    return content_type != nullptr && types.count(content_type) != 0;
+}
+
+int Fitted(int length, int edge)
+{
+    return std::max(1, int((std::int64_t(length) * kThumbnailEdge + edge / 2) / edge));
+}
+
+// Called once the loader knows the image's size, before it holds any pixel: refuses an
+// image over the pixel limit (a size of 0 stops the loader) and scales a large one down,
+// which the JPEG loader does while decoding.
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer refused)
+{
+    if (width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxImagePixels) {
+        *static_cast<bool*>(refused) = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
+    const int edge = std::max(width, height);
+    if (edge > kThumbnailEdge)
+        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge), Fitted(height, edge));
+}
+
+// Reads the file's `size` bytes into `bytes` block by block, handing each to the loader;
+// false when reading fails or the loader refuses or fails. A file that shrinks meanwhile
+// leaves `bytes` short.
+bool Fed(int fd, std::size_t size, GdkPixbufLoader* loader, const bool& refused, std::string& bytes)
+{
+    constexpr std::size_t kBlock = 65536;
+    bytes.resize(size);
+    for (std::size_t done = 0; done < size;) {
+        const ssize_t got = read(fd, bytes.data() + done, std::min(size - done, kBlock));
+        if (got <= 0) {
+            bytes.resize(done);
+            return got == 0;
+        }
+        const auto* block = reinterpret_cast<const guchar*>(bytes.data() + done);
+        if (!gdk_pixbuf_loader_write(loader, block, gsize(got), nullptr) || refused)
+            return false;
+        done += std::size_t(got);
+    }
+    return true;
+}
+
+// The picture in the file at `path`, fitted within the normal thumbnail size and turned
+// upright; null when it is not a whole, readable picture within the limits.
+GObjectPtr<GdkPixbuf> Decoded(const char* path)
+{
+    const OpenFile file{open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    struct stat st;
+    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
+        return nullptr;
+    const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    bool refused = false;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
+    std::string bytes;
+    const bool fed = Fed(file.fd, std::size_t(st.st_size), loader.get(), refused, bytes);
+    // A loader must be closed, whatever happened, before it goes.
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+    GdkPixbuf* pixbuf =
+        fed && closed && ReachesImageEnd(bytes) ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
+}
+
+}  // namespace
+
+GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link)
+{
+    if (!S_ISREG(link.st_mode))
+        return nullptr;
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    if (!ThumbnailsShown(file.get()))
+        return nullptr;
+    const GObjectPtr<GFileInfo> info(
+        g_file_query_info(file.get(), kQueried, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
+    if (!info)
+        return nullptr;
+    const bool image = IsPixbufType(g_file_info_get_content_type(info.get()));
+    if (image && link.st_size > kMaxImageBytes)
+        return nullptr;
+    const bool valid = g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
+    const char* cached = g_file_info_get_attribute_byte_string(info.get(), G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
+    if (cached != nullptr && valid)
+        return Decoded(cached);
+    // A failure record stands until the file changes; then a thumbnailer tries again.
+    const bool failed = g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
+    if (!image || (failed && valid))
+        return nullptr;
+    return Decoded(path.c_str());
+}

@@ -1,0 +1,275 @@
+// Tests of the atomically replaced output file: what it does with what is at its name.
+#include "platform/OutputFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <functional>
+#include <grp.h>
+#include <optional>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/Files.h"
+#include "support/Mount.h"
+#include "support/SyscallOverride.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr char kNewText[] = "the new file\n";
+
+// Writes kNewText through an OutputFile at `path`: the status of Open, else of Commit.
+status_t WriteNew(const std::string& path)
+{
+    OutputFile file;
+    if (const status_t opened = file.Open(path.c_str()); opened != B_OK)
+        return opened;
+    std::fputs(kNewText, file.Stream());
+    return file.Commit();
+}
+
+// Runs `job` in a child process with a time limit (a blocked job dies of SIGALRM):
+// the job's status, or nothing when it did not finish.
+std::optional<status_t> InChild(const std::function<status_t()>& job, unsigned seconds = 10)
+{
+    int result[2];
+    if (pipe(result) != 0)
+        return std::nullopt;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(seconds);
+        const status_t status = job();
+        _exit(write(result[1], &status, sizeof status) == sizeof status ? 0 : 1);
+    }
+    close(result[1]);
+    status_t status = B_ERROR;
+    const bool reported = read(result[0], &status, sizeof status) == sizeof status;
+    close(result[0]);
+    int wait_status = 0;
+    waitpid(pid, &wait_status, 0);
+    if (!reported || !WIFEXITED(wait_status) || WEXITSTATUS(wait_status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+bool IsType(const std::string& path, mode_t type)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && (st.st_mode & S_IFMT) == type;
+}
+
+bool MakeSocket(const std::string& path)
+{
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    path.copy(address.sun_path, path.size());
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    const bool made = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    close(fd);  // the socket file stays
+    return made;
+}
+
+class OutputFileTest : public testing::Test {
+protected:
+    OutputFileTest() { std::ofstream(dir_ / "victim") << "precious\n"; }
+
+    TempDir dir_;
+    const std::string name_ = dir_ / "x.trelvix";
+};
+
+TEST_F(OutputFileTest, WhatIsAtTheNameIsReplacedOrRefusedWithoutBlocking)
+{
+    const struct {
+        const char* what;
+        std::function<bool(const std::string& name)> make;
+        status_t status;
+        mode_t left;  // the type of what is at the name afterwards
+    } cases[] = {
+        {"nothing", [](const std::string&) { return true; }, B_OK, S_IFREG},
+        {"a file", [](const std::string& name) { return !!(std::ofstream(name) << "old\n"); },
+         B_OK, S_IFREG},
+        {"a link to a file", [this](const std::string& name) {
+             return symlink((dir_ / "victim").c_str(), name.c_str()) == 0;
+         }, B_OK, S_IFREG},
+        {"a dangling link", [this](const std::string& name) {
+             return symlink((dir_ / "nowhere").c_str(), name.c_str()) == 0;
+         }, B_OK, S_IFREG},
+        {"a link to a FIFO", [this](const std::string& name) {
+             return mkfifo((dir_ / "pipe").c_str(), 0644) == 0 &&
+                    symlink((dir_ / "pipe").c_str(), name.c_str()) == 0;
+         }, B_OK, S_IFREG},
+        {"a FIFO", [](const std::string& name) { return mkfifo(name.c_str(), 0644) == 0; },
+         B_FILE_EXISTS, S_IFIFO},
+        {"a socket", MakeSocket, B_FILE_EXISTS, S_IFSOCK},
+        {"a folder", [](const std::string& name) {
+             return mkdir(name.c_str(), 0755) == 0 && !!(std::ofstream(name + "/inside") << "x");
+         }, B_IS_A_DIRECTORY, S_IFDIR},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(name_);
+        std::filesystem::remove(dir_ / "pipe");
+        ASSERT_TRUE(c.make(name_)) << c.what;
+        std::vector<std::string> expected = Listing(dir_.Path());
+        if (!Exists(name_))
+            expected.push_back("x.trelvix");
+        std::sort(expected.begin(), expected.end());
+        const std::optional<status_t> status = InChild([this] { return WriteNew(name_); });
+        ASSERT_TRUE(status.has_value()) << c.what << ": did not finish in time";
+        EXPECT_EQ(*status, c.status) << c.what;
+        EXPECT_TRUE(IsType(name_, c.left)) << c.what;
+        if (c.status == B_OK && IsType(name_, S_IFREG)) {  // never read through to a FIFO
+            EXPECT_EQ(Read(name_), kNewText) << c.what;
+        }
+        EXPECT_EQ(Read(dir_ / "victim"), "precious\n") << c.what;
+        EXPECT_FALSE(Exists(dir_ / "nowhere")) << c.what;
+        EXPECT_EQ(Listing(dir_.Path()), expected) << c.what;
+    }
+    EXPECT_EQ(Read(name_ + "/inside"), "x");
+}
+
+TEST_F(OutputFileTest, ADeviceAtTheNameIsRefused)
+{
+    if (mknod(name_.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0)  // /dev/null's numbers
+        GTEST_SKIP() << "making a device node needs root";
+    const std::optional<status_t> status = InChild([this] { return WriteNew(name_); });
+    ASSERT_TRUE(status.has_value()) << "did not finish in time";
+    EXPECT_EQ(*status, B_FILE_EXISTS);
+    EXPECT_TRUE(IsType(name_, S_IFCHR));
+}
+
+TEST_F(OutputFileTest, PermissionBitsOfAReplacedFileAreKept)
+{
+    const struct {
+        const char* what;
+        int earlier;  // the earlier file's bits, -1 for none and -2 for a link
+        mode_t umask;
+        mode_t expected;
+    } cases[] = {
+        {"a new file", -1, 022, 0644},
+        {"a new file, private umask", -1, 077, 0600},
+        {"a private file", 0600, 022, 0600},
+        {"a file open to all", 0666, 077, 0666},
+        {"an executable file", 0751, 022, 0751},
+        {"a link to a private file", -2, 022, 0644},
+    };
+    chmod((dir_ / "victim").c_str(), 0600);
+    for (const auto& c : cases) {
+        std::filesystem::remove(name_);
+        if (c.earlier >= 0)
+            PlantTypedFile(name_, "old\n", mode_t(c.earlier));
+        if (c.earlier == -2)
+            symlink((dir_ / "victim").c_str(), name_.c_str());
+        const mode_t saved = umask(c.umask);
+        EXPECT_EQ(WriteNew(name_), B_OK) << c.what;
+        umask(saved);
+        EXPECT_EQ(PermissionsOf(name_), c.expected) << c.what;
+        EXPECT_EQ(PermissionsOf(dir_ / "victim"), 0600u) << c.what;
+    }
+}
+
+TEST_F(OutputFileTest, AFileTheUserMayNotWriteIsNotTouched)
+{
+    // The folder is the user's to write: only the file's own bits may refuse.
+    const std::string shared = dir_ / "shared";
+    mkdir(shared.c_str(), 0777);
+    chmod(shared.c_str(), 0777);
+    chmod(dir_.Path().c_str(), 0755);
+    const bool root = geteuid() == 0;
+    const uid_t nobody = 65534;
+    const struct {
+        mode_t mode;
+        status_t status;
+    } cases[] = {{0644, root ? B_PERMISSION_DENIED : B_OK}, {0444, B_PERMISSION_DENIED},
+                 {0666, B_OK}};
+    for (const auto& c : cases) {
+        const std::string file = shared + "/x.trelvix";
+        PlantTypedFile(file, "old\n", c.mode);
+        const std::vector<std::string> before = Listing(shared);
+        const std::optional<status_t> status = InChild([&]() -> status_t {
+            // As root, the write is tried by an unprivileged user.
+            if (root && (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+                         setresuid(nobody, nobody, nobody) != 0))
+                return B_ERROR;
+            return WriteNew(file);
+        });
+        ASSERT_TRUE(status.has_value()) << c.mode;
+        EXPECT_EQ(*status, c.status) << std::oct << c.mode;
+        EXPECT_EQ(Listing(shared), before) << std::oct << c.mode;
+        if (c.status != B_OK) {
+            EXPECT_EQ(Read(file), "old\n") << std::oct << c.mode;
+            EXPECT_EQ(TypeOf(file), "text/plain") << std::oct << c.mode;
+        }
+    }
+}
+
+TEST_F(OutputFileTest, AFileOnAReadOnlyFileSystemIsNotTouched)
+{
+    const std::string frozen = dir_ / "frozen";
+    mkdir(frozen.c_str(), 0755);
+    Mount tmpfs("tmpfs", frozen, "size=1m");
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    const std::string file = frozen + "/x.trelvix";
+    PlantTypedFile(file, "old\n", 0644);
+    ASSERT_TRUE(tmpfs.MakeReadOnly());
+    EXPECT_EQ(WriteNew(file), B_READ_ONLY_DEVICE);
+    EXPECT_EQ(Read(file), "old\n");
+    EXPECT_EQ(TypeOf(file), "text/plain");
+    EXPECT_EQ(Listing(frozen), std::vector<std::string>{"x.trelvix"});
+}
+
+// Without O_TMPFILE the file is written under a hidden name, which is tried again while
+// taken, and kept within the longest name.
+TEST_F(OutputFileTest, AHiddenNameWhereTheFileSystemHasNoUnnamedFiles)
+{
+    SyscallOverride calls;
+    static int taken;  // hidden names a neighbour holds first
+    calls.Table().open = [](const char* path, int flags, mode_t mode) {
+        if (RefusesUnnamedFile(flags))
+            return -1;
+        if ((flags & O_EXCL) && taken > 0) {
+            --taken;
+            errno = EEXIST;
+            return -1;
+        }
+        return ::open(path, flags, mode);
+    };
+    const std::string longest = dir_ / std::string(NAME_MAX, 'n');
+    for (const std::string& name : {name_, longest}) {
+        taken = 3;
+        PlantTypedFile(name, "old\n", 0640);
+        const std::vector<std::string> before = Listing(dir_.Path());
+        EXPECT_EQ(WriteNew(name), B_OK);
+        EXPECT_EQ(Read(name), kNewText);
+        EXPECT_EQ(PermissionsOf(name), 0640u);
+        EXPECT_EQ(Listing(dir_.Path()), before);
+    }
+}
+
+TEST_F(OutputFileTest, WithoutCommitNothingIsLeft)
+{
+    PlantTypedFile(name_, "old\n", 0644);
+    const std::vector<std::string> before = Listing(dir_.Path());
+    for (const bool hidden : {false, true}) {
+        SyscallOverride calls;
+        if (hidden)
+            calls.Table().open = [](const char* path, int flags, mode_t mode) {
+                return RefusesUnnamedFile(flags) ? -1 : ::open(path, flags, mode);
+            };
+        {
+            OutputFile file;
+            ASSERT_EQ(file.Open(name_.c_str()), B_OK);
+            std::fputs(kNewText, file.Stream());
+        }
+        EXPECT_EQ(Read(name_), "old\n");
+        EXPECT_EQ(Listing(dir_.Path()), before);
+    }
+}
+
+}  // namespace
