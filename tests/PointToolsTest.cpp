@@ -376,7 +376,12 @@ TEST_F(PointToolsOutputTest, AnOutputThatCannotBeWrittenLeavesNoFile)
     run = RunProgram({kThumbnailer, "-s", "64", input_, dir_ / "taken.png"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, "quessel-thumbnailer: " + (dir_ / "taken.png") + ": is a folder\n");
-    EXPECT_EQ(Listing(dir_.Path()), (std::vector<std::string>{"my points ü.trelvix", "taken.png"}));
+    ASSERT_EQ(mkfifo((dir_ / "fifo.ply").c_str(), 0600), 0);
+    run = RunProgram({"timeout", "20", kPly, input_, dir_ / "fifo.ply"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quessel-ply: " + (dir_ / "fifo.ply") + ": not a regular file\n");
+    EXPECT_EQ(Listing(dir_.Path()),
+              (std::vector<std::string>{"fifo.ply", "my points ü.trelvix", "taken.png"}));
 }
 
 TEST_F(PointToolsOutputTest, AFullDiskLeavesTheOldFileAndNoNewOne)
