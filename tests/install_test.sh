@@ -33,3 +33,10 @@ printf 'hello\n' > "$stage/hello.txt"
 trace=$("$root/bin/quessel" "$stage/hello.txt" | head -n 1)
 [ "$trace" = "ArgvReceived() on $stage/hello.txt" ] || fail "unexpected trace: $trace"
 [ "$(wc -l < "$stage/hello.txt.trelvix")" -eq 1027 ] || fail "no whole point file"
+
+# The point file tools, their file type and thumbnailer entry, and their man pages.
+test -x "$root/bin/quessel-thumbnailer" && test -x "$root/bin/quessel-ply" || fail "no point file tools"
+same share/mime/packages/quessel-trelvix.xml data/quessel-trelvix.xml
+same share/thumbnailers/quessel.thumbnailer data/quessel.thumbnailer
+same share/man/man1/quessel-thumbnailer.1 data/quessel-thumbnailer.1
+same share/man/man1/quessel-ply.1 data/quessel-ply.1

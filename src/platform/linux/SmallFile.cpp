@@ -1,0 +1,64 @@
+// SmallFile.cpp: a bounded read through open, fstat and read.
+#include "platform/SmallFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : fd_(fd) {}
+    ~FileDescriptor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int Get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+status_t CheckKind(int fd, std::size_t limit)
+{
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return StatusFromErrno(errno);
+    if (S_ISDIR(st.st_mode))
+        return StatusFromErrno(EISDIR);
+    if (!S_ISREG(st.st_mode))
+        return B_BAD_TYPE;
+    return std::size_t(st.st_size) > limit ? StatusFromErrno(EFBIG) : B_OK;
+}
+
+}  // namespace
+
+status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
+{
+    // Non-blocking, so that opening a FIFO returns at once and is then refused.
+    const FileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (file.Get() < 0)
+        return StatusFromErrno(errno);
+    if (const status_t status = CheckKind(file.Get(), limit); status != B_OK)
+        return status;
+    // One byte more than the bound shows a file that grew past it since fstat.
+    bytes.resize(limit + 1);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t got = read(file.Get(), bytes.data() + done, bytes.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return StatusFromErrno(errno);
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    bytes.resize(done);
+    return done > limit ? StatusFromErrno(EFBIG) : B_OK;
+}
