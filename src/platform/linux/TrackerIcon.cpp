@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
@@ -15,16 +16,25 @@
 
 namespace {
 
-// GIO's icon names and file type: everything the choice needs, in one query.
+// GIO's icon names and file type: everything the choice of a theme icon needs.
 constexpr char kEntryAttributes[] =
     G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
 
-// What GIO knows of the entry, following a link (a broken link keeps its own).
-GObjectPtr<GFileInfo> EntryInfo(const char* path)
+// What GIO knows of the entry whose lstat is `entry`, in one query: its icon and type,
+// following a link (a broken link keeps its own), and where the file manager would draw a
+// thumbnail (`*thumbnails`), the thumbnail's attributes too. That entry is a regular file,
+// so not following links, as the thumbnail's look-up wants, changes nothing for its icon.
+GObjectPtr<GFileInfo> EntryInfo(const char* path, const struct stat& entry, bool* thumbnails)
 {
+    static const std::string with_thumbnail =
+        std::string(kEntryAttributes) + "," + kThumbnailAttributes;
     const GObjectPtr<GFile> file(g_file_new_for_path(path));
+    *thumbnails = ThumbnailsShown(file.get(), entry);
+    const char* attributes = *thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
+    const GFileQueryInfoFlags flags =
+        *thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
     return GObjectPtr<GFileInfo>(
-        g_file_query_info(file.get(), kEntryAttributes, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+        g_file_query_info(file.get(), attributes, flags, nullptr, nullptr));
 }
 
 // The kind of a link's target by GIO's type, else of the entry itself by its mode.
@@ -42,9 +52,11 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
 // time; only theme icons are kept), else the theme's for it, else the built-in one.
 status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
 {
-    if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry))
-        return MapOntoPalette(thumbnail.get(), icon);
-    const GObjectPtr<GFileInfo> info = EntryInfo(path);
+    bool thumbnails = false;
+    const GObjectPtr<GFileInfo> info = EntryInfo(path, entry, &thumbnails);
+    if (thumbnails && info)
+        if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry, info.get()))
+            return MapOntoPalette(thumbnail.get(), icon);
     const IconKind kind = KindOf(info.get(), entry.st_mode);
     GIcon* names = info ? g_file_info_get_icon(info.get()) : nullptr;
     const MappedIcon* themed = nullptr;
