@@ -20,21 +20,29 @@ namespace {
 constexpr char kEntryAttributes[] =
     G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
 
-// What GIO knows of the entry whose lstat is `entry`, in one query: its icon and type,
-// following a link (a broken link keeps its own), and where the file manager would draw a
-// thumbnail (`*thumbnails`), the thumbnail's attributes too. That entry is a regular file,
-// so not following links, as the thumbnail's look-up wants, changes nothing for its icon.
-GObjectPtr<GFileInfo> EntryInfo(const char* path, const struct stat& entry, bool* thumbnails)
+// What GIO knows of the entry at `file`, in one query: its icon names and type, following a
+// link (a broken link keeps its own). Where the file manager would draw a thumbnail, the
+// entry is a regular file and the query asks the thumbnail's attributes in place of the
+// icon, without following links as that look-up wants (for a file, that changes nothing).
+GObjectPtr<GFileInfo> EntryInfo(GFile* file, bool thumbnails)
 {
     static const std::string with_thumbnail =
-        std::string(kEntryAttributes) + "," + kThumbnailAttributes;
-    const GObjectPtr<GFile> file(g_file_new_for_path(path));
-    *thumbnails = ThumbnailsShown(file.get(), entry);
-    const char* attributes = *thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
+        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
+    const char* attributes = thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
     const GFileQueryInfoFlags flags =
-        *thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
-    return GObjectPtr<GFileInfo>(
-        g_file_query_info(file.get(), attributes, flags, nullptr, nullptr));
+        thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
+    return GObjectPtr<GFileInfo>(g_file_query_info(file, attributes, flags, nullptr, nullptr));
+}
+
+// Fills in a regular file's icon names as GIO gives them: those of its content type. Only a
+// file that keeps its icon pays for them.
+void SetContentTypeIcon(GFileInfo* info)
+{
+    const char* content_type = g_file_info_get_content_type(info);
+    if (content_type == nullptr)
+        return;
+    const GObjectPtr<GIcon> names(g_content_type_get_icon(content_type));
+    g_file_info_set_icon(info, names.get());
 }
 
 // The kind of a link's target by GIO's type, else of the entry itself by its mode.
@@ -52,13 +60,18 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
 // time; only theme icons are kept), else the theme's for it, else the built-in one.
 status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
 {
-    bool thumbnails = false;
-    const GObjectPtr<GFileInfo> info = EntryInfo(path, entry, &thumbnails);
-    if (thumbnails && info)
+    const GObjectPtr<GFile> file(g_file_new_for_path(path));
+    const bool thumbnails = ThumbnailsShown(file.get(), entry);
+    const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), thumbnails);
+    if (thumbnails && info) {
         if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry, info.get()))
             return MapOntoPalette(thumbnail.get(), icon);
+        SetContentTypeIcon(info.get());
+    }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
-    GIcon* names = info ? g_file_info_get_icon(info.get()) : nullptr;
+    GIcon* names = info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_STANDARD_ICON)
+                       ? g_file_info_get_icon(info.get())
+                       : nullptr;
     const MappedIcon* themed = nullptr;
     if (const status_t found = ThemeIcon(names, kind, &themed); found != B_OK)
         return found;
