@@ -68,6 +68,43 @@ TEST(Palette, PixelsMapToTheNearestEntry)
         EXPECT_EQ(PaletteIndex(c.r, c.g, c.b, c.a), c.index) << c.what;
 }
 
+// The nearest entry by trying every opaque one in turn, the lowest index among equals.
+uint8 NearestBySearch(int red, int green, int blue)
+{
+    const rgb_color* list = system_colors()->color_list;
+    int best = 1;
+    int best_distance = 1 << 30;
+    for (int i = 1; i < 256; ++i) {
+        const int dr = red - list[i].red, dg = green - list[i].green, db = blue - list[i].blue;
+        const int distance = dr * dr + dg * dg + db * db;
+        if (distance < best_distance) {
+            best = i;
+            best_distance = distance;
+        }
+    }
+    return uint8(best);
+}
+
+// Every colour near the grey axis, where the cube and the greys compete and ties fall,
+// and a lattice over the whole cube of colours: the mapping agrees with the full search.
+TEST(Palette, MappingAgreesWithTryingEveryEntry)
+{
+    const auto check = [](int r, int g, int b) {
+        ASSERT_EQ(NearestOpaqueIndex(uint8(r), uint8(g), uint8(b)), NearestBySearch(r, g, b))
+            << "colour " << r << ", " << g << ", " << b;
+    };
+    constexpr int kNear = 4;
+    for (int grey = 0; grey < 256; ++grey)
+        for (int dg = -kNear; dg <= kNear; ++dg)
+            for (int db = -kNear; db <= kNear; ++db)
+                if (grey + dg >= 0 && grey + dg < 256 && grey + db >= 0 && grey + db < 256)
+                    check(grey, grey + dg, grey + db);
+    for (int r = 0; r < 256; r += 3)
+        for (int g = 0; g < 256; g += 5)
+            for (int b = 0; b < 256; b += 7)
+                check(r, g, b);
+}
+
 TEST(Palette, EveryEntryMapsToItself)
 {
     const rgb_color* list = system_colors()->color_list;

@@ -5,6 +5,8 @@
 // (k + 0.5) * 255 / 39 rounded half up for k = 0 to 38, none of them a cube grey.
 #include "platform/linux/Palette.h"
 
+#include <array>
+
 namespace {
 
 constexpr int kCubeLevels = 6;
@@ -79,7 +81,11 @@ constexpr color_map kSystemColors = {{
     {232, 232, 232, 255}, {239, 239, 239, 255}, {245, 245, 245, 255}, {252, 252, 252, 255},  // 252
 }};
 
-int Square(int value)
+constexpr int kGreys = 256 - kFirstGrey;
+// The largest sum of a colour's three channels.
+constexpr int kMaxChannelSum = 3 * 255;
+
+constexpr int Square(int value)
 {
     return value * value;
 }
@@ -89,6 +95,25 @@ int NearestLevel(int channel)
 {
     return (channel + kCubeStep / 2) / kCubeStep;
 }
+
+// A colour's squared distance to the grey v is r² + g² + b² - 2 v (r + g + b) + 3 v²: of
+// the greys, only the sum of the channels tells which is nearest. This table holds, for
+// each sum, the nearest grey's offset from kFirstGrey (the lowest among equals).
+constexpr auto kNearestGreyBySum = [] {
+    std::array<uint8, kMaxChannelSum + 1> table{};
+    for (int sum = 0; sum <= kMaxChannelSum; ++sum) {
+        int best_rest = 0;
+        for (int k = 0; k < kGreys; ++k) {
+            const int grey = kSystemColors.color_list[kFirstGrey + k].red;
+            const int rest = 3 * Square(grey) - 2 * grey * sum;
+            if (k == 0 || rest < best_rest) {
+                table[sum] = uint8(k);
+                best_rest = rest;
+            }
+        }
+    }
+    return table;
+}();
 
 }  // namespace
 
@@ -100,18 +125,14 @@ const color_map* system_colors()
 uint8 NearestOpaqueIndex(uint8 red, uint8 green, uint8 blue)
 {
     const int r = NearestLevel(red), g = NearestLevel(green), b = NearestLevel(blue);
-    int best = 1 + 36 * r + 6 * g + b;
-    int best_distance = Square(red - r * kCubeStep) + Square(green - g * kCubeStep) +
-                        Square(blue - b * kCubeStep);
-    for (int index = kFirstGrey; index < 256; ++index) {
-        const int grey = kSystemColors.color_list[index].red;
-        const int distance = Square(red - grey) + Square(green - grey) + Square(blue - grey);
-        if (distance < best_distance) {
-            best = index;
-            best_distance = distance;
-        }
-    }
-    return uint8(best);
+    const int cube_distance = Square(red - r * kCubeStep) + Square(green - g * kCubeStep) +
+                              Square(blue - b * kCubeStep);
+    // A grey wins only when strictly nearer: the cube's entries come first.
+    const int grey_index = kFirstGrey + kNearestGreyBySum[red + green + blue];
+    const int grey = kSystemColors.color_list[grey_index].red;
+    if (Square(red - grey) + Square(green - grey) + Square(blue - grey) < cube_distance)
+        return uint8(grey_index);
+    return uint8(1 + 36 * r + 6 * g + b);
 }
 
 uint8 PaletteIndex(uint8 red, uint8 green, uint8 blue, uint8 alpha)

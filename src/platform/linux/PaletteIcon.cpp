@@ -26,38 +26,25 @@ GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
         gdk_pixbuf_scale_simple(pixbuf.get(), fit_width, fit_height, GDK_INTERP_BILINEAR));
 }
 
-// The picture at exactly the icon's size, centred on transparent.
-GObjectPtr<GdkPixbuf> Centred(GdkPixbuf* picture)
-{
-    GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
-    if (!pixbuf)
-        return pixbuf;
-    const int width = gdk_pixbuf_get_width(pixbuf.get());
-    const int height = gdk_pixbuf_get_height(pixbuf.get());
-    if (width == kIconSize && height == kIconSize)
-        return pixbuf;
-    GObjectPtr<GdkPixbuf> canvas(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));
-    if (!canvas)
-        return canvas;
-    gdk_pixbuf_fill(canvas.get(), 0);
-    gdk_pixbuf_copy_area(pixbuf.get(), 0, 0, width, height, canvas.get(), (kIconSize - width) / 2,
-                         (kIconSize - height) / 2);
-    return canvas;
-}
-
 }  // namespace
 
 status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
 {
-    const GObjectPtr<GdkPixbuf> pixbuf = Centred(picture);
+    const GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
     if (!pixbuf)
         return B_NO_MEMORY;
+    // Centred on transparent: the margins keep the transparent entry.
+    icon->fill(kTransparentIndex);
+    const int width = gdk_pixbuf_get_width(pixbuf.get());
+    const int height = gdk_pixbuf_get_height(pixbuf.get());
+    const int left = (kIconSize - width) / 2, top = (kIconSize - height) / 2;
     const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
     const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    for (int y = 0; y < kIconSize; ++y) {
+    for (int y = 0; y < height; ++y) {
         const guchar* p = pixels + std::ptrdiff_t(stride) * y;
-        for (int x = 0; x < kIconSize; ++x, p += 4)
-            (*icon)[kIconSize * y + x] = PaletteIndex(p[0], p[1], p[2], p[3]);
+        uint8* row = icon->data() + kIconSize * (top + y) + left;
+        for (int x = 0; x < width; ++x, p += 4)
+            row[x] = PaletteIndex(p[0], p[1], p[2], p[3]);
     }
     return B_OK;
 }

@@ -23,10 +23,6 @@ constexpr std::int64_t kMaxImagePixels = 100'000'000;
 // A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
 constexpr int kThumbnailEdge = 128;
 
-constexpr char kQueried[] = G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
-    "," G_FILE_ATTRIBUTE_THUMBNAIL_PATH "," G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID
-    "," G_FILE_ATTRIBUTE_THUMBNAILING_FAILED;
-
 // A file descriptor, closed with its scope.
 struct OpenFile {
     int fd;
@@ -71,14 +67,6 @@ bool IsRemote(GFile* file)
     const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
         file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, nullptr));
     return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
-}
-
-bool ThumbnailsShown(GFile* file)
-{
-    const std::string preference = ThumbnailPreference();
-    if (preference == "never")
-        return false;
-    return preference == "always" || !IsRemote(file);
 }
 
 // Whether gdk-pixbuf reads images of the content type: the types a thumbnailer takes.
@@ -165,26 +153,28 @@ GObjectPtr<GdkPixbuf> Decoded(const char* path)
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link)
+bool ThumbnailsShown(GFile* file, const struct stat& link)
 {
     if (!S_ISREG(link.st_mode))
-        return nullptr;
-    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
-    if (!ThumbnailsShown(file.get()))
-        return nullptr;
-    const GObjectPtr<GFileInfo> info(
-        g_file_query_info(file.get(), kQueried, G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
-    if (!info)
-        return nullptr;
-    const bool image = IsPixbufType(g_file_info_get_content_type(info.get()));
+        return false;
+    const std::string preference = ThumbnailPreference();
+    if (preference == "never")
+        return false;
+    return preference == "always" || !IsRemote(file);
+}
+
+GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
+                                     GFileInfo* info)
+{
+    const bool image = IsPixbufType(g_file_info_get_content_type(info));
     if (image && link.st_size > kMaxImageBytes)
         return nullptr;
-    const bool valid = g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
-    const char* cached = g_file_info_get_attribute_byte_string(info.get(), G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
+    const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
+    const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
         return Decoded(cached);
     // A failure record stands until the file changes; then a thumbnailer tries again.
-    const bool failed = g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
+    const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return nullptr;
     return Decoded(path.c_str());

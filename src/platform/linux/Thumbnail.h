@@ -2,15 +2,27 @@
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gio/gio.h>
 #include <sys/stat.h>
 
 #include <string>
 
 #include "platform/linux/GObjectPtr.h"
 
-// The thumbnail of the entry at `path`, whose lstat is `link`: a valid one from the shared
-// thumbnail cache, else one made from an image gdk-pixbuf reads, at most the cache's
-// normal size (128 px). Null where the file manager shows the icon: for anything but a
-// regular file, with thumbnails switched off, for a file whose thumbnailing failed, and for
-// an image that is too large, broken or not an image at all. Never writes to the cache.
-GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link);
+// The GIO attributes EntryThumbnail reads, to be queried along with any others the caller
+// needs, without following links.
+inline constexpr char kThumbnailAttributes[] = G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+    "," G_FILE_ATTRIBUTE_THUMBNAIL_PATH "," G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID
+    "," G_FILE_ATTRIBUTE_THUMBNAILING_FAILED;
+
+// Whether the file manager would draw a thumbnail for the entry whose lstat is `link` at
+// `file`: a regular file, with thumbnails switched on for where it lies.
+bool ThumbnailsShown(GFile* file, const struct stat& link);
+
+// The thumbnail of the regular file at `path`, whose lstat is `link` and whose GIO `info`
+// holds kThumbnailAttributes: a valid one from the shared thumbnail cache, else one made
+// from an image gdk-pixbuf reads, at most the cache's normal size (128 px). Null where the
+// file manager shows the icon: for a file whose thumbnailing failed, and for an image that
+// is too large, broken or not an image at all. Never writes to the cache.
+GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
+                                     GFileInfo* info);

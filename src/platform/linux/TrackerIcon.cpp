@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
@@ -15,16 +16,33 @@
 
 namespace {
 
-// GIO's icon names and file type: everything the choice needs, in one query.
+// GIO's icon names and file type: everything the choice of a theme icon needs.
 constexpr char kEntryAttributes[] =
     G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
 
-// What GIO knows of the entry, following a link (a broken link keeps its own).
-GObjectPtr<GFileInfo> EntryInfo(const char* path)
+// What GIO knows of the entry at `file`, in one query: its icon names and type, following a
+// link (a broken link keeps its own). Where the file manager would draw a thumbnail, the
+// entry is a regular file and the query asks the thumbnail's attributes in place of the
+// icon, without following links as that look-up wants (for a file, that changes nothing).
+GObjectPtr<GFileInfo> EntryInfo(GFile* file, bool thumbnails)
 {
-    const GObjectPtr<GFile> file(g_file_new_for_path(path));
-    return GObjectPtr<GFileInfo>(
-        g_file_query_info(file.get(), kEntryAttributes, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+    static const std::string with_thumbnail =
+        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
+    const char* attributes = thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
+    const GFileQueryInfoFlags flags =
+        thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
+    return GObjectPtr<GFileInfo>(g_file_query_info(file, attributes, flags, nullptr, nullptr));
+}
+
+// Fills in a regular file's icon names as GIO gives them: those of its content type. Only a
+// file that keeps its icon pays for them.
+void SetContentTypeIcon(GFileInfo* info)
+{
+    const char* content_type = g_file_info_get_content_type(info);
+    if (content_type == nullptr)
+        return;
+    const GObjectPtr<GIcon> names(g_content_type_get_icon(content_type));
+    g_file_info_set_icon(info, names.get());
 }
 
 // The kind of a link's target by GIO's type, else of the entry itself by its mode.
@@ -42,11 +60,18 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
 // time; only theme icons are kept), else the theme's for it, else the built-in one.
 status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
 {
-    if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry))
-        return MapOntoPalette(thumbnail.get(), icon);
-    const GObjectPtr<GFileInfo> info = EntryInfo(path);
+    const GObjectPtr<GFile> file(g_file_new_for_path(path));
+    const bool thumbnails = ThumbnailsShown(file.get(), entry);
+    const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), thumbnails);
+    if (thumbnails && info) {
+        if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry, info.get()))
+            return MapOntoPalette(thumbnail.get(), icon);
+        SetContentTypeIcon(info.get());
+    }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
-    GIcon* names = info ? g_file_info_get_icon(info.get()) : nullptr;
+    GIcon* names = info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_STANDARD_ICON)
+                       ? g_file_info_get_icon(info.get())
+                       : nullptr;
     const MappedIcon* themed = nullptr;
     if (const status_t found = ThemeIcon(names, kind, &themed); found != B_OK)
         return found;
