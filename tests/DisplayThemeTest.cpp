@@ -43,17 +43,23 @@ TEST(DisplayTheme, TheProgramFollowsTheThemeTheDisplayNames)
             argv.push_back("XAUTHORITY=" + x.Authority());
         }
         argv.insert(argv.end(), {QUESSEL_BINARY, entry});
-        const RunResult result = RunProgram(argv);
+        RunOptions options;
+        options.time_limit = std::chrono::seconds(10);  // fails a program that hangs
+        const RunResult result = RunProgram(argv, options);
         EXPECT_EQ(result.status, 0) << with_display;
         EXPECT_EQ(result.err, "") << with_display;
         return Read(entry + ".trelvix");
     };
     // The display's theme beats settings.ini; without the display settings.ini names a
-    // theme that is not installed, so the same entry gets another icon.
+    // theme that is not installed, so the same entry gets another icon (GTK's default
+    // theme's).
     EXPECT_EQ(run(true), fixture_icon);
     const std::string headless = run(false);
     EXPECT_NE(headless, fixture_icon);
     EXPECT_EQ(Lines(headless).size(), 1027u);
+    // A display that accepts the connection but never answers counts as none.
+    x.Freeze();
+    EXPECT_EQ(run(true), headless);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <gio/gsettingsbackend.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -77,7 +78,9 @@ RunResult ProbeWith(const std::vector<std::string>& env)
     std::vector<std::string> argv = {"env", "-u", "DISPLAY", "-u", "WAYLAND_DISPLAY"};
     argv.insert(argv.end(), env.begin(), env.end());
     argv.push_back(ICON_THEME_NAME_PROBE);
-    return RunProgram(argv);
+    RunOptions options;
+    options.time_limit = std::chrono::seconds(10);  // fails a probe that hangs
+    return RunProgram(argv, options);
 }
 
 TEST(IconThemeName, WithADisplayItsSettingWins)
@@ -130,6 +133,35 @@ TEST(IconThemeName, WithADisplayItsSettingWins)
     ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"FromXsettings\""));
     for (const Case& c : with_xsettings)
         check(c);
+}
+
+TEST(IconThemeName, ADisplayThatNeverAnswersCountsAsNone)
+{
+    XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb cannot start here";
+    TempDir user, nothing;
+    std::filesystem::create_directories(user / "gtk-3.0");
+    std::ofstream(user / "gtk-3.0/settings.ini") << Naming("FromUserIni");
+    const InterfaceSchema schema("FromGSettings");
+    ASSERT_TRUE(schema.Compiled());
+    x.Freeze();
+    const struct {
+        const TempDir& config;
+        const char* expected;
+    } cases[] = {
+        {user, "FromUserIni"},
+        {nothing, "FromGSettings"},  // as without a display: a display would give Adwaita
+    };
+    for (const auto& c : cases) {
+        const RunResult run = ProbeWith(
+            {"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(),
+             "GSETTINGS_SCHEMA_DIR=" + schema.Folder(), "GSETTINGS_BACKEND=memory",
+             "XDG_CONFIG_HOME=" + c.config.Path(), "XDG_CONFIG_DIRS=" + nothing.Path()});
+        EXPECT_EQ(run.status, 0) << c.expected;
+        EXPECT_EQ(run.out, std::string(c.expected) + "\n");
+        EXPECT_EQ(run.err, "") << c.expected;
+    }
 }
 
 }  // namespace

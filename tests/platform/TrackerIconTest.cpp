@@ -156,6 +156,8 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
     }
 }
 
+// GTK then searches its default theme, Adwaita, and then hicolor; only hicolor is on this
+// search path.
 TEST_F(TrackerIconTest, AThemeThatIsNotInstalledFallsBackToHicolor)
 {
     FixtureTheme theme;

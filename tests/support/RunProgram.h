@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -27,6 +28,9 @@ struct RunOptions {
     std::function<void(pid_t)> while_running;  // called once it has started
     // Then called about every 10 ms while its output is collected, until it returns false.
     std::function<bool(pid_t)> each_tick;
+    // Killed (SIGKILL) when it runs longer, so that a program that hangs fails the test
+    // instead of holding it up; zero: no limit.
+    std::chrono::milliseconds time_limit{0};
 };
 
 struct RunResult {
@@ -135,9 +139,21 @@ inline void Collect(int out, int err, pid_t pid, const RunOptions& options, RunR
     std::size_t seen = 0;
     pollfd fds[2] = {{options.unread_stdout ? -1 : out, POLLIN, 0}, {err, POLLIN, 0}};
     bool ticking = bool(options.each_tick);
+    bool limited = options.time_limit.count() > 0;
+    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         ticking = ticking && options.each_tick(pid);
-        if (poll(fds, 2, ticking ? 10 : -1) < 0)
+        int wait = ticking ? 10 : -1;
+        if (limited) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            limited = left.count() > 0;
+            if (!limited)
+                kill(pid, SIGKILL);
+            else if (wait < 0 || left.count() < wait)
+                wait = int(left.count());
+        }
+        if (poll(fds, 2, wait) < 0)
             break;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)

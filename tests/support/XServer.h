@@ -1,6 +1,6 @@
 // XServer.h: a private X display for one test: Xvfb on a free display number, admitting
 // only holders of its own cookie, and on demand an XSETTINGS manager (xsettingsd) serving
-// chosen settings there. Both are stopped with the object.
+// chosen settings there. Both are stopped with the object; the server can be frozen.
 #pragma once
 
 #include <fcntl.h>
@@ -49,6 +49,13 @@ public:
     const std::string& Display() const { return display_; }
     // The cookie file, for XAUTHORITY: without it the server refuses a client.
     std::string Authority() const { return dir_ / "authority"; }
+    // Stops the server (SIGSTOP): it still accepts connections, as the kernel completes
+    // them, but answers nothing from then on.
+    void Freeze() const
+    {
+        if (server_ > 0)
+            kill(server_, SIGSTOP);
+    }
 
     // Starts xsettingsd serving `settings` (its configuration syntax, e.g.
     // `Net/IconThemeName "Tango"`) and waits until it owns the display's settings.
@@ -135,6 +142,7 @@ private:
         if (pid <= 0)
             return;
         kill(pid, SIGTERM);
+        kill(pid, SIGCONT);  // a frozen server takes the signal once it runs again
         waitpid(pid, nullptr, 0);
     }
 

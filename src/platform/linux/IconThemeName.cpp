@@ -63,7 +63,7 @@ std::optional<std::string> GSettingsName(const IconThemeSources& sources)
     return name && *name ? std::optional<std::string>(name.get()) : std::nullopt;
 }
 
-// Standard error on /dev/null while it lives: Xlib reports a refused connection there itself.
+// Standard error on /dev/null while it lives: libwayland logs a failed connection there itself.
 class QuietStderr {
 public:
     QuietStderr() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3))
@@ -121,8 +121,8 @@ XSettingsAnswer DisplayIconTheme()
     const char* x11 = g_getenv("DISPLAY");
     if (!IsSet(wayland) && !IsSet(x11))
         return {};
-    const QuietStderr quiet;
     if (IsSet(wayland)) {
+        const QuietStderr quiet;
         if (XSettingsAnswer answer = WaylandIconTheme(); answer.reachable)
             return answer;
     }

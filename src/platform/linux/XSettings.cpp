@@ -1,53 +1,35 @@
 // XSettings.cpp: the XSETTINGS protocol's selection, property and serialised settings.
 #include "platform/linux/XSettings.h"
 
-#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+#include <unistd.h>
+#include <xcb/xcb.h>
 
-#include <climits>
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
 
 namespace {
 
-struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
-};
-struct XFreeDeleter {
-    void operator()(unsigned char* data) const { XFree(data); }
-};
+// How long the display may take to answer. A local display answers in about a millisecond;
+// one that accepted the connection but never answers must not hold up a batch.
+constexpr std::chrono::milliseconds kAnswerLimit(1000);
 
-// Another client's window may vanish while we read it, and the server itself may go
-// away: Xlib's default handlers end the process then; these let the calls fail instead.
-int IgnoreError(Display*, XErrorEvent*)
-{
-    return 0;
-}
-int IgnoreLostConnection(Display*)
-{
-    return 0;
-}
-void KeepRunning(Display*, void*) {}
-
-// While it lives, and so until after the display it outlives is closed.
-class ErrorsIgnored {
-public:
-    ErrorsIgnored()
-        : previous_(XSetErrorHandler(IgnoreError)),
-          previous_io_(XSetIOErrorHandler(IgnoreLostConnection))
-    {
-    }
-    ~ErrorsIgnored()
-    {
-        XSetErrorHandler(previous_);
-        XSetIOErrorHandler(previous_io_);
-    }
-    ErrorsIgnored(const ErrorsIgnored&) = delete;
-    ErrorsIgnored& operator=(const ErrorsIgnored&) = delete;
-
-private:
-    XErrorHandler previous_;
-    XIOErrorHandler previous_io_;
+struct ConnectionCloser {
+    void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
 };
+struct FreeDeleter {
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename Reply>
+using ReplyPtr = std::unique_ptr<Reply, FreeDeleter>;
 
 // Reads the serialised settings in the byte order they declare.
 class SettingsReader {
@@ -125,29 +107,117 @@ std::optional<std::string> FindXSetting(std::string_view data, std::string_view 
     return std::nullopt;
 }
 
-XSettingsAnswer ReadXSetting(const char* display_name, std::string_view name)
+namespace {
+
+// The atom named `name`, or XCB_ATOM_NONE when the display does not answer.
+xcb_atom_t Atom(xcb_connection_t* connection, const std::string& name)
+{
+    const ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, std::uint16_t(name.size()), name.c_str()),
+        nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+// Reads the setting with no time limit. Unlike Xlib, XCB keeps no process-wide state (no
+// error handlers) and reports an X error (the manager's window may vanish meanwhile) as a
+// missing reply.
+XSettingsAnswer ReadNow(const std::string& display_name, const std::string& name)
 {
     XSettingsAnswer answer;
-    const ErrorsIgnored ignored;
-    const std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_name));
-    if (!display)
+    int screen = 0;
+    const std::unique_ptr<xcb_connection_t, ConnectionCloser> connection(
+        xcb_connect(display_name.c_str(), &screen));
+    if (xcb_connection_has_error(connection.get()))
         return answer;
     answer.reachable = true;
-    XSetIOErrorExitHandler(display.get(), KeepRunning, nullptr);
-    const std::string selection = "_XSETTINGS_S" + std::to_string(DefaultScreen(display.get()));
-    const Window owner =
-        XGetSelectionOwner(display.get(), XInternAtom(display.get(), selection.c_str(), False));
-    if (owner == None)
+    xcb_connection_t* c = connection.get();
+    const xcb_atom_t selection = Atom(c, "_XSETTINGS_S" + std::to_string(screen));
+    const xcb_atom_t settings = Atom(c, "_XSETTINGS_SETTINGS");
+    const ReplyPtr<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr));
+    if (!owner || owner->owner == XCB_NONE || settings == XCB_ATOM_NONE)
         return answer;
-    const Atom settings = XInternAtom(display.get(), "_XSETTINGS_SETTINGS", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, left = 0;
-    unsigned char* data = nullptr;
-    const int read = XGetWindowProperty(display.get(), owner, settings, 0, LONG_MAX / 4, False,
-                                        settings, &type, &format, &count, &left, &data);
-    const std::unique_ptr<unsigned char, XFreeDeleter> owned(data);
-    if (read == Success && data != nullptr && type == settings && format == 8)
-        answer.value = FindXSetting(std::string_view(reinterpret_cast<char*>(data), count), name);
+    const ReplyPtr<xcb_get_property_reply_t> property(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, owner->owner, settings, settings, 0, UINT32_MAX / 4), nullptr));
+    if (property && property->type == settings && property->format == 8) {
+        const std::size_t size = std::size_t(xcb_get_property_value_length(property.get()));
+        const std::string_view data(
+            static_cast<const char*>(xcb_get_property_value(property.get())), size);
+        answer.value = FindXSetting(data, name);
+    }
     return answer;
+}
+
+// One read, shared by the caller and the thread doing it: whichever lets go last frees it,
+// so a thread still waiting for a display after the caller gave up touches only this.
+struct Query {
+    std::string display_name;
+    std::string name;
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    XSettingsAnswer answer;
+};
+
+// Gives the calling thread a descriptor table of its own holding only /dev/null as 0, 1
+// and 2: XCB writes a refused connection's reason to descriptor 2 itself, and a thread
+// left waiting on a display must keep none of the process's files open.
+bool QuietDescriptors()
+{
+    if (unshare(CLONE_FILES) != 0 || close_range(0, ~0U, 0) != 0)
+        return false;
+    return open("/dev/null", O_RDWR) == STDIN_FILENO && dup2(STDIN_FILENO, STDOUT_FILENO) >= 0 &&
+           dup2(STDIN_FILENO, STDERR_FILENO) >= 0;
+}
+
+void* Answer(void* handed)
+{
+    const std::unique_ptr<std::shared_ptr<Query>> argument(
+        static_cast<std::shared_ptr<Query>*>(handed));
+    const std::shared_ptr<Query> query = *argument;
+    XSettingsAnswer answer;
+    if (QuietDescriptors())
+        answer = ReadNow(query->display_name, query->name);
+    const std::lock_guard lock(query->mutex);
+    query->answer = std::move(answer);
+    query->done = true;
+    query->finished.notify_one();
+    return nullptr;
+}
+
+// Starts Answer on its own detached thread with every signal blocked, so that signals meant
+// for the process (quitting) always go to the threads that handle them.
+bool StartAnswering(const std::shared_ptr<Query>& query)
+{
+    auto argument = std::make_unique<std::shared_ptr<Query>>(query);
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return false;
+    pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    pthread_t thread;
+    const int created = pthread_create(&thread, &attributes, Answer, argument.get());
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    pthread_attr_destroy(&attributes);
+    if (created != 0)
+        return false;
+    argument.release();  // now the thread's
+    return true;
+}
+
+}  // namespace
+
+XSettingsAnswer ReadXSetting(const char* display_name, std::string_view name)
+{
+    const auto query = std::make_shared<Query>();
+    query->display_name = display_name;
+    query->name = name;
+    if (!StartAnswering(query))
+        return {};
+    std::unique_lock lock(query->mutex);
+    if (!query->finished.wait_for(lock, kAnswerLimit, [&] { return query->done; }))
+        return {};
+    return std::move(query->answer);
 }
