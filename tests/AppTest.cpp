@@ -244,7 +244,7 @@ TEST_F(JobTest, AFileSystemWithoutTypesGetsTheFileUntyped)
 }
 
 // The system calls of the write path, each of which a test can make fail on its n-th call.
-enum class Call { kLstat, kAccess, kOpen, kChmod, kWrite, kSetType, kLink, kClose, kRename };
+enum class Call { kLstat, kAccess, kOpen, kChown, kChmod, kWrite, kSetType, kLink, kClose, kRename };
 
 struct Fault {
     Call call = Call::kOpen;
@@ -279,6 +279,9 @@ void InstallFaults(Syscalls& s)
             return -1;
         return Fails(Call::kOpen) ? -1 : g_real.open(path, flags, mode);
     };
+    s.fchown = [](int fd, uid_t uid, gid_t gid) {
+        return Fails(Call::kChown) ? -1 : g_real.fchown(fd, uid, gid);
+    };
     s.fchmod = [](int fd, mode_t mode) { return Fails(Call::kChmod) ? -1 : g_real.fchmod(fd, mode); };
     s.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
         return Fails(Call::kWrite) ? -1 : g_real.write(fd, data, size);
@@ -307,6 +310,7 @@ TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
     } calls[] = {  // each failing in turn, on every call it gets
         {"lstat", Call::kLstat, EIO},        {"access", Call::kAccess, EIO},
         {"open", Call::kOpen, ENOSPC},       {"open", Call::kOpen, EDQUOT},
+        {"fchown", Call::kChown, EIO},       {"fchown", Call::kChown, EROFS},
         {"fchmod", Call::kChmod, EIO},       {"write", Call::kWrite, ENOSPC},
         {"write", Call::kWrite, EIO},        {"write", Call::kWrite, EFBIG},
         {"write", Call::kWrite, EDQUOT},     {"fsetxattr", Call::kSetType, ENOSPC},
@@ -356,11 +360,14 @@ TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
                 }
                 EXPECT_EQ(after_success.size(), before.size() + (has_earlier ? 0 : 1)) << how;
                 // The path's steps: the link only for O_TMPFILE, the rename only after a
-                // hidden name, the permission check and bits only over an earlier file.
-                const bool used = c.call == Call::kLink                    ? !no_tmpfile :
-                                  c.call == Call::kRename                  ? has_earlier || no_tmpfile :
-                                  c.call == Call::kAccess || c.call == Call::kChmod ? has_earlier :
-                                                                             true;
+                // hidden name, the permission check, owner and bits only over an earlier
+                // file.
+                const bool earlier_only = c.call == Call::kAccess || c.call == Call::kChown ||
+                                          c.call == Call::kChmod;
+                const bool used = c.call == Call::kLink   ? !no_tmpfile :
+                                  c.call == Call::kRename ? has_earlier || no_tmpfile :
+                                  earlier_only            ? has_earlier :
+                                                            true;
                 EXPECT_EQ(count > 0, used) << how << ": " << c.what << " called " << count;
             }
         }

@@ -173,6 +173,107 @@ TEST_F(OutputFileTest, PermissionBitsOfAReplacedFileAreKept)
     }
 }
 
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+
+Owner OwnerOf(const std::string& path)
+{
+    struct stat st{};
+    lstat(path.c_str(), &st);
+    return {st.st_uid, st.st_gid};
+}
+
+bool operator==(const Owner& a, const Owner& b)
+{
+    return a.uid == b.uid && a.gid == b.gid;
+}
+
+std::ostream& operator<<(std::ostream& out, const Owner& owner)
+{
+    return out << owner.uid << ":" << owner.gid;
+}
+
+// Becomes user `uid` with primary group `gid` and the one supplementary group `member`.
+bool BecomeUser(uid_t uid, gid_t gid, gid_t member)
+{
+    return setgroups(1, &member) == 0 && setresgid(gid, gid, gid) == 0 &&
+           setresuid(uid, uid, uid) == 0;
+}
+
+TEST_F(OutputFileTest, OwnerAndGroupOfAReplacedFileAreKeptAsFarAsTheWriterMay)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "files of other users, and other users to write them, need root";
+    const std::string shared = dir_ / "shared";
+    mkdir(shared.c_str(), 0777);
+    chmod(shared.c_str(), 0777);
+    chmod(dir_.Path().c_str(), 0755);
+    const std::string file = shared + "/x.trelvix";
+    const uid_t writer = 1002, other = 1001;
+    const gid_t writers_group = 3000, team = 2000, strangers = 4000;
+    const struct {
+        const char* what;
+        Owner earlier;
+        mode_t mode;
+        std::optional<gid_t> writer_in;  // the writer's one other group; none for root
+        Owner expected;
+    } cases[] = {
+        {"root over nobody's file", {65534, 65534}, 0640, std::nullopt, {65534, 65534}},
+        {"a member of the file's group", {other, team}, 0660, team, {writer, team}},
+        {"a writer outside the group", {other, team}, 0666, strangers,
+         {writer, writers_group}},
+        {"the file's owner", {writer, team}, 0660, team, {writer, team}},
+    };
+    for (const auto& c : cases) {
+        PlantTypedFile(file, "old\n", c.mode);
+        ASSERT_EQ(chown(file.c_str(), c.earlier.uid, c.earlier.gid), 0) << c.what;
+        chmod(file.c_str(), c.mode);
+        const std::optional<status_t> status = InChild([&]() -> status_t {
+            if (c.writer_in && !BecomeUser(writer, writers_group, *c.writer_in))
+                return B_ERROR;
+            umask(077);
+            return WriteNew(file);
+        });
+        ASSERT_TRUE(status.has_value()) << c.what;
+        EXPECT_EQ(*status, B_OK) << c.what;
+        EXPECT_EQ(Read(file), kNewText) << c.what;
+        EXPECT_EQ(OwnerOf(file), c.expected) << c.what;
+        EXPECT_EQ(PermissionsOf(file), c.mode) << c.what;
+        EXPECT_EQ(Listing(shared), std::vector<std::string>{"x.trelvix"}) << c.what;
+    }
+}
+
+// A writer that may give the file neither owner nor group (no root here) gives it the
+// group alone, and failing that keeps its own; the mode is kept all the same.
+TEST_F(OutputFileTest, ARefusedChangeOfOwnerFallsBackToTheGroupThenToNone)
+{
+    static std::vector<std::pair<uid_t, gid_t>> calls;
+    static int refusals;
+    SyscallOverride override;
+    override.Table().fchown = [](int, uid_t uid, gid_t gid) {
+        calls.emplace_back(uid, gid);
+        errno = EPERM;
+        return int(calls.size()) <= refusals ? -1 : 0;
+    };
+    PlantTypedFile(name_, "old\n", 0640);
+    const Owner earlier = OwnerOf(name_);
+    const std::pair<uid_t, gid_t> both{earlier.uid, earlier.gid}, group{uid_t(-1), earlier.gid};
+    const struct {
+        int refusals;
+        std::vector<std::pair<uid_t, gid_t>> calls;
+    } cases[] = {{0, {both}}, {1, {both, group}}, {2, {both, group}}};
+    for (const auto& c : cases) {
+        calls.clear();
+        refusals = c.refusals;
+        EXPECT_EQ(WriteNew(name_), B_OK) << c.refusals;
+        EXPECT_EQ(calls, c.calls) << c.refusals;
+        EXPECT_EQ(Read(name_), kNewText) << c.refusals;
+        EXPECT_EQ(PermissionsOf(name_), 0640u) << c.refusals;
+    }
+}
+
 TEST_F(OutputFileTest, AFileTheUserMayNotWriteIsNotTouched)
 {
     // The folder is the user's to write: only the file's own bits may refuse.

@@ -72,13 +72,22 @@ std::string TakeHiddenName(const std::string& path, Take take)
     return {};
 }
 
+// What a replaced file hands on to the one that replaces it.
+struct Kept {
+    bool any = false;  // a regular file was there
+    uid_t owner = 0;
+    gid_t group = 0;
+    mode_t mode = 0;
+};
+
 // What is at `path` may be replaced: nothing, a link, or a regular file the real user may
-// write, whose permission bits then go into `kept_mode`. Never opens or follows it.
-status_t CheckName(const char* path, bool* taken, int* kept_mode)
+// write, whose owner, group and permission bits then go into `kept`. Never opens or
+// follows it.
+status_t CheckName(const char* path, bool* taken, Kept* kept)
 {
     struct stat st;
     *taken = false;
-    *kept_mode = -1;
+    *kept = {};
     if (System().lstat(path, &st) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     *taken = true;
@@ -90,8 +99,21 @@ status_t CheckName(const char* path, bool* taken, int* kept_mode)
         return B_FILE_EXISTS;
     if (System().access(path, W_OK) != 0)
         return StatusFromErrno(errno);
-    *kept_mode = int(st.st_mode & 0777);
+    *kept = {true, st.st_uid, st.st_gid, mode_t(st.st_mode & 0777)};
     return B_OK;
+}
+
+// Gives the new file the earlier file's owner and group as far as the writer may: both,
+// else the group alone, else neither (the writer's own stay). Before the permission bits,
+// which a change of owner may clear. 0, or -1 with errno for a failure other than refusal.
+int KeepOwnerAndMode(int fd, const Kept& kept)
+{
+    int owned = System().fchown(fd, kept.owner, kept.group);
+    if (owned != 0 && errno == EPERM)
+        owned = System().fchown(fd, uid_t(-1), kept.group);
+    if (owned != 0 && errno != EPERM)
+        return -1;
+    return System().fchmod(fd, kept.mode);
 }
 
 }  // namespace
@@ -126,8 +148,8 @@ status_t OutputFile::Open(const char* path)
     Discard();
     failure_ = B_OK;
     path_ = path;
-    int kept_mode;
-    if (const status_t checked = CheckName(path, &replacing_, &kept_mode); checked != B_OK)
+    Kept kept;
+    if (const status_t checked = CheckName(path, &replacing_, &kept); checked != B_OK)
         return checked;
     fd_ = System().open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
@@ -140,7 +162,7 @@ status_t OutputFile::Open(const char* path)
     }
     if (fd_ < 0)
         return StatusFromErrno(errno);
-    if (kept_mode >= 0 && System().fchmod(fd_, mode_t(kept_mode)) != 0)
+    if (kept.any && KeepOwnerAndMode(fd_, kept) != 0)
         Fail(errno);
     if (failure_ == B_OK)
         fp_ = fopencookie(this, "w", {nullptr, OutputFileCookie::Write, nullptr, nullptr});

@@ -15,6 +15,7 @@ Syscalls& System()
         ::fsetxattr,
         ::lstat,
         [](const char* path, int mode) { return ::faccessat(AT_FDCWD, path, mode, 0); },
+        ::fchown,
         ::fchmod,
         [](const char* from, const char* to) {
             return ::linkat(AT_FDCWD, from, AT_FDCWD, to, AT_SYMLINK_FOLLOW);

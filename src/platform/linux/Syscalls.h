@@ -13,6 +13,7 @@ struct Syscalls {
     // What is at a name, and whether the real user may write it (faccessat without flags).
     int (*lstat)(const char* path, struct stat* st);
     int (*access)(const char* path, int mode);
+    int (*fchown)(int fd, uid_t owner, gid_t group);
     int (*fchmod)(int fd, mode_t mode);
     // Naming a new file: linkat with AT_SYMLINK_FOLLOW, rename over, and unlink.
     int (*link)(const char* from, const char* to);
