@@ -336,8 +336,8 @@ TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
         }
         EXPECT_GT(replaced, kEntries / 3);
         EXPECT_LT(replaced, kEntries);
-        // The kill may fall in the one moment a replacing file has a hidden name: between
-        // its link and its rename, when it is already whole and typed.
+        // The kill may fall while a replacing file has a hidden name, from its link to its
+        // rename (some 30 us of each entry here), when it is already whole and typed.
         std::vector<std::string> after = Listing(dir_.Path());
         const auto hidden = std::find_if(after.begin(), after.end(),
                                          [](const std::string& name) { return name[0] == '.'; });
