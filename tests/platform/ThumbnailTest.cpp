@@ -179,11 +179,14 @@ TEST_F(ThumbnailTest, AnImageUnderAnotherFormatsNameIsReadByItsBytes)
     Save("photo.png", Halves(64, 64, kBlue, kYellow), "png");
     Save("photo.jpg", Halves(64, 32, kWhite, kBlack), "jpeg");
     std::ofstream(At("png-named.jpg")) << Read(At("photo.png"));
+    // The ICNS loader closes without an error, and without a picture, on other bytes.
+    std::ofstream(At("png-named.icns")) << Read(At("photo.png"));
     std::ofstream(At("jpeg-named.png")) << Read(At("photo.jpg"));
     const std::string jpeg = Read(At("photo.jpg"));
     std::ofstream(At("cut-jpeg-named.png")) << jpeg.substr(0, jpeg.size() / 2);
     ExpectIcons({
         {"png-named.jpg", CentredHalves(32, 32, kBlue, kYellow)},
+        {"png-named.icns", CentredHalves(32, 32, kBlue, kYellow)},
         {"jpeg-named.png", CentredHalves(32, 16, kWhite, kBlack)},
         {"cut-jpeg-named.png", kGenericIcon},
     });

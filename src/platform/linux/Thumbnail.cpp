@@ -143,8 +143,8 @@ bool Fed(int fd, std::size_t size, GdkPixbufLoader* loader, const bool& refused,
 }
 
 // One loader's reading of the picture (see Fed), fitted and turned upright; null when it is
-// not a whole picture within the limits, with `failed` set when the loader could not read
-// the bytes (not when it was stopped for the picture's size).
+// not a whole picture within the limits, with `failed` set when the loader made no picture
+// of the bytes (not when it was stopped for the picture's size).
 GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, int fd, std::size_t size,
                              std::string& bytes, bool& failed)
 {
@@ -153,9 +153,10 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, int fd, 
     const bool fed = Fed(fd, size, loader.get(), refused, bytes);
     // A loader must be closed, whatever happened, before it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    failed = !refused && !(fed && closed);
-    GdkPixbuf* pixbuf =
-        fed && closed && ReachesImageEnd(bytes) ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    // Some loaders close without an error, and without a picture, on bytes not their own.
+    GdkPixbuf* read = fed && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    failed = !refused && read == nullptr;
+    GdkPixbuf* pixbuf = read && ReachesImageEnd(bytes) ? read : nullptr;
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }
 
