@@ -174,6 +174,24 @@ TEST_F(ThumbnailTest, ImagesWithoutThumbnailsAreMadeFittedAndCentred)
     EXPECT_EQ(Listing(g_get_user_cache_dir()), cache_before) << "the cache is never written";
 }
 
+TEST_F(ThumbnailTest, AnImageUnderAnotherFormatsNameIsReadByItsBytes)
+{
+    Save("photo.png", Halves(64, 64, kBlue, kYellow), "png");
+    Save("photo.jpg", Halves(64, 32, kWhite, kBlack), "jpeg");
+    std::ofstream(At("png-named.jpg")) << Read(At("photo.png"));
+    // The ICNS loader closes without an error, and without a picture, on other bytes.
+    std::ofstream(At("png-named.icns")) << Read(At("photo.png"));
+    std::ofstream(At("jpeg-named.png")) << Read(At("photo.jpg"));
+    const std::string jpeg = Read(At("photo.jpg"));
+    std::ofstream(At("cut-jpeg-named.png")) << jpeg.substr(0, jpeg.size() / 2);
+    ExpectIcons({
+        {"png-named.jpg", CentredHalves(32, 32, kBlue, kYellow)},
+        {"png-named.icns", CentredHalves(32, 32, kBlue, kYellow)},
+        {"jpeg-named.png", CentredHalves(32, 16, kWhite, kBlack)},
+        {"cut-jpeg-named.png", kGenericIcon},
+    });
+}
+
 TEST_F(ThumbnailTest, AJpegIsTurnedByItsExifOrientation)
 {
     Save("upright.jpg", Halves(64, 32, kWhite, kBlack), "jpeg");
@@ -252,6 +270,7 @@ TEST_F(ThumbnailTest, OversizedImagesKeepTheIconUndecoded)
     // 400 megapixels in a file of some 200 KB: refused from its header.
     ASSERT_TRUE(WriteBlackPng(At("huge.png"), 20000, 20000));
     ASSERT_LT(std::filesystem::file_size(At("huge.png")), 1u << 20);
+    std::filesystem::copy_file(At("huge.png"), At("huge-png-named.jpg"));
     // A picture followed by nothing (a hole), at the file size limit and a byte above it.
     for (const char* name : {"limit.jpg", "above.jpg"})
         Save(name, Halves(64, 64, kWhite, kBlack), "jpeg");
@@ -264,6 +283,7 @@ TEST_F(ThumbnailTest, OversizedImagesKeepTheIconUndecoded)
                                  50'000'001);
     ExpectIcons({
         {"huge.png", kGenericIcon},
+        {"huge-png-named.jpg", kGenericIcon},
         {"limit.jpg", CentredHalves(32, 32, kWhite, kBlack)},
         {"above.jpg", kGenericIcon},
         {"paper.pdf", kGenericIcon},

@@ -9,7 +9,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <set>
+#include <map>
+#include <string>
 
 #include "platform/linux/ImageEnd.h"
 
@@ -69,25 +70,31 @@ bool IsRemote(GFile* file)
     return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
 }
 
-// Whether gdk-pixbuf reads images of the content type: the types a thumbnailer takes.
-bool IsPixbufType(const char* content_type)
+// The name of the gdk-pixbuf format that reads images of the content type (the types a
+// thumbnailer takes), the first claiming it as gdk-pixbuf itself would choose; null for
+// any other type.
+const char* PixbufFormat(const char* content_type)
 {
-    static const std::set<std::string> types = [] {
-        std::set<std::string> found;
-        GSList* formats = gdk_pixbuf_get_formats();
-        for (GSList* item = formats; item != nullptr; item = item->next) {
+    static const std::map<std::string, std::string> formats = [] {
+        std::map<std::string, std::string> found;
+        GSList* all = gdk_pixbuf_get_formats();
+        for (GSList* item = all; item != nullptr; item = item->next) {
             auto* format = static_cast<GdkPixbufFormat*>(item->data);
             if (gdk_pixbuf_format_is_disabled(format))
                 continue;
+            const GChars name(gdk_pixbuf_format_get_name(format));
             gchar** mime_types = gdk_pixbuf_format_get_mime_types(format);
             for (gchar** type = mime_types; *type != nullptr; ++type)
-                found.insert(*type);
+                found.emplace(*type, name.get());
             g_strfreev(mime_types);
         }
-        g_slist_free(formats);
+        g_slist_free(all);
         return found;
     }();
-    return content_type != nullptr && types.count(content_type) != 0;
+    if (content_type == nullptr)
+        return nullptr;
+    const auto found = formats.find(content_type);
+    return found == formats.end() ? nullptr : found->second.c_str();
 }
 
 int Fitted(int length, int edge)
@@ -110,45 +117,73 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer ref
         gdk_pixbuf_loader_set_size(loader, Fitted(width, edge), Fitted(height, edge));
 }
 
-// Reads the file's `size` bytes into `bytes` block by block, handing each to the loader;
-// false when reading fails or the loader refuses or fails. A file that shrinks meanwhile
-// leaves `bytes` short.
+// Hands the loader the file's bytes block by block: first those already read into `bytes`,
+// then the rest of its `size` bytes, read into `bytes` as they go. False when reading fails
+// or the loader refuses or fails; `bytes` then holds what was read. A file that shrinks
+// meanwhile leaves `bytes` short.
 bool Fed(int fd, std::size_t size, GdkPixbufLoader* loader, const bool& refused, std::string& bytes)
 {
     constexpr std::size_t kBlock = 65536;
-    bytes.resize(size);
+    bytes.reserve(size);
     for (std::size_t done = 0; done < size;) {
-        const ssize_t got = read(fd, bytes.data() + done, std::min(size - done, kBlock));
-        if (got <= 0) {
-            bytes.resize(done);
-            return got == 0;
+        if (done == bytes.size()) {
+            bytes.resize(std::min(size, done + kBlock));
+            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+            bytes.resize(done + std::size_t(std::max<ssize_t>(got, 0)));
+            if (got <= 0)
+                return got == 0;
         }
-        const auto* block = reinterpret_cast<const guchar*>(bytes.data() + done);
-        if (!gdk_pixbuf_loader_write(loader, block, gsize(got), nullptr) || refused)
+        const std::size_t block = std::min(bytes.size() - done, kBlock);
+        const auto* start = reinterpret_cast<const guchar*>(bytes.data() + done);
+        if (!gdk_pixbuf_loader_write(loader, start, gsize(block), nullptr) || refused)
             return false;
-        done += std::size_t(got);
+        done += block;
     }
     return true;
 }
 
+// One loader's reading of the picture (see Fed), fitted and turned upright; null when it is
+// not a whole picture within the limits, with `failed` set when the loader made no picture
+// of the bytes (not when it was stopped for the picture's size).
+GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, int fd, std::size_t size,
+                             std::string& bytes, bool& failed)
+{
+    bool refused = false;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
+    const bool fed = Fed(fd, size, loader.get(), refused, bytes);
+    // A loader must be closed, whatever happened, before it goes.
+    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
+    // Some loaders close without an error, and without a picture, on bytes not their own.
+    GdkPixbuf* read = fed && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    failed = !refused && read == nullptr;
+    GdkPixbuf* pixbuf = read && ReachesImageEnd(bytes) ? read : nullptr;
+    return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
+}
+
 // The picture in the file at `path`, fitted within the normal thumbnail size and turned
-// upright; null when it is not a whole, readable picture within the limits.
-GObjectPtr<GdkPixbuf> Decoded(const char* path)
+// upright; null when it is not a whole, readable picture within the limits. Read by the
+// named gdk-pixbuf format, which saves guessing the format from the bytes; when that
+// format fails on them (a file under a misleading name), or with no format named, by the
+// format gdk-pixbuf guesses. A picture refused for its size stays refused.
+GObjectPtr<GdkPixbuf> Decoded(const char* path, const char* format)
 {
     const OpenFile file{open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
     if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
         return nullptr;
-    const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
-    bool refused = false;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
+    const std::size_t size = std::size_t(st.st_size);
     std::string bytes;
-    const bool fed = Fed(file.fd, std::size_t(st.st_size), loader.get(), refused, bytes);
-    // A loader must be closed, whatever happened, before it goes.
-    const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
-    GdkPixbuf* pixbuf =
-        fed && closed && ReachesImageEnd(bytes) ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
+    bool failed = true;
+    if (format != nullptr) {
+        const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
+        if (named) {
+            GObjectPtr<GdkPixbuf> picture = Loaded(named, file.fd, size, bytes, failed);
+            if (!failed)
+                return picture;
+        }
+    }
+    const GObjectPtr<GdkPixbufLoader> guessing(gdk_pixbuf_loader_new());
+    return Loaded(guessing, file.fd, size, bytes, failed);
 }
 
 }  // namespace
@@ -166,16 +201,17 @@ bool ThumbnailsShown(GFile* file, const struct stat& link)
 GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
                                      GFileInfo* info)
 {
-    const bool image = IsPixbufType(g_file_info_get_content_type(info));
+    const char* format = PixbufFormat(g_file_info_get_content_type(info));
+    const bool image = format != nullptr;
     if (image && link.st_size > kMaxImageBytes)
         return nullptr;
     const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
-        return Decoded(cached);
+        return Decoded(cached, nullptr);
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return nullptr;
-    return Decoded(path.c_str());
+    return Decoded(path.c_str(), format);
 }
