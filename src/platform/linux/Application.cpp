@@ -2,7 +2,6 @@
 #include "platform/Application.h"
 
 #include <fcntl.h>
-#include <gio/gio.h>
 #include <signal.h>
 #include <time.h>
 #include <unistd.h>
@@ -11,8 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <iterator>
-#include <memory>
 
+#include "platform/LocalPath.h"
 #include "platform/linux/Launch.h"
 
 namespace {
@@ -153,30 +152,14 @@ bool IsValidSignature(const char* signature)
     return *subtype != '\0' && std::strpbrk(subtype, "/ \t\r\n") == nullptr;
 }
 
-// "scheme://...", as a desktop passes files for %U.
-bool IsUri(const std::string& argument)
-{
-    const std::size_t colon = argument.find("://");
-    if (colon == std::string::npos || colon == 0 || !g_ascii_isalpha(argument[0]))
-        return false;
-    for (std::size_t i = 1; i < colon; ++i) {
-        const char c = argument[i];
-        if (!g_ascii_isalnum(c) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return true;
-}
-
-// The entry list for URIs: each one GIO maps to a local path, in order.
+// The entry list for URIs: each one's local path, in order; one without is left out.
 BMessage RefsForUris(const std::vector<std::string>& uris)
 {
     BMessage message(B_REFS_RECEIVED);
     for (const std::string& uri : uris) {
-        std::unique_ptr<GFile, decltype(&g_object_unref)> file(g_file_new_for_uri(uri.c_str()),
-                                                               g_object_unref);
-        std::unique_ptr<char, decltype(&g_free)> path(g_file_get_path(file.get()), g_free);
+        std::string path;
         entry_ref ref;
-        if (path && get_ref_for_path(path.get(), &ref) == B_OK)
+        if (LocalPathFor(uri.c_str(), path) == B_OK && get_ref_for_path(path.c_str(), &ref) == B_OK)
             message.AddRef("refs", &ref);
     }
     return message;
@@ -241,7 +224,7 @@ void BApplication::PostLaunch()
     const std::vector<std::string> items(arguments.begin() + 1, arguments.end());
     bool all_uris = true;
     for (const std::string& item : items)
-        all_uris = all_uris && IsUri(item);
+        all_uris = all_uris && IsUri(item.c_str());
     // The launch comes before anything posted ahead of Run().
     if (all_uris) {
         queue_.push_front(RefsForUris(items));

@@ -9,8 +9,7 @@
 
 namespace {
 
-// "scheme://...", as a desktop passes files for %u; anything else is a path, even
-// "a:b".
+// The scheme of a URI, "scheme://..."; null for a path.
 const char* UriScheme(const char* argument)
 {
     const char* scheme = g_uri_peek_scheme(argument);
@@ -27,6 +26,11 @@ char* PathThroughGio(const char* uri)
 }
 
 }  // namespace
+
+bool IsUri(const char* argument)
+{
+    return UriScheme(argument) != nullptr;
+}
 
 status_t LocalPathFor(const char* argument, std::string& path)
 {
