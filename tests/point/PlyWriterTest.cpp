@@ -3,14 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 
 #include "support/CommaLocale.h"
-#include "support/Files.h"
 #include "support/PointFileSample.h"
-#include "support/RunProgram.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -75,15 +71,7 @@ TEST(PlyWriter, CommaLocaleChangesNoByte)
     CommaLocale comma;
     if (!comma.Available())
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    TempDir dir;
-    RunOptions in_comma_locale;
-    in_comma_locale.environment = comma.Environment();
-    in_comma_locale.environment.push_back(std::string(kCommaPlyVariable) + "=" + (dir / "ply"));
-    const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    const RunResult run =
-        RunProgram({self, "--gtest_filter=PlyWriter.CommaLocaleChangesNoByte"}, in_comma_locale);
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(Read(dir / "ply"), PlyText(points));
+    EXPECT_EQ(comma.OutputOfThisTestInIt(kCommaPlyVariable), PlyText(points));
 }
 
 }  // namespace

@@ -10,11 +10,8 @@
 
 #include "point/NumberText.h"
 #include "support/CommaLocale.h"
-#include "support/Files.h"
 #include "support/MemoryStream.h"
 #include "support/Reference.h"
-#include "support/RunProgram.h"
-#include "support/TempDir.h"
 
 namespace {
 
@@ -73,15 +70,7 @@ TEST(PointWriter, CommaLocaleChangesNoByte)
     CommaLocale comma;
     if (!comma.Available())
         GTEST_SKIP() << "no locale with a decimal comma can be made here";
-    TempDir dir;
-    RunOptions options;
-    options.environment = comma.Environment();
-    options.environment.push_back(std::string(kCommaSampleVariable) + "=" + (dir / "sample"));
-    const RunResult run = RunProgram({std::filesystem::read_symlink("/proc/self/exe").string(),
-                                      "--gtest_filter=PointWriter.CommaLocaleChangesNoByte"},
-                                     options);
-    ASSERT_EQ(run.status, 0) << run.out;
-    EXPECT_EQ(Read(dir / "sample"), in_c);
+    EXPECT_EQ(comma.OutputOfThisTestInIt(kCommaSampleVariable), in_c);
 }
 
 TEST(PointWriter, FinishReportsFailedWrites)

@@ -5,10 +5,15 @@
 #include <langinfo.h>
 #include <locale.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "support/Files.h"
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 class CommaLocale {
@@ -34,6 +39,24 @@ public:
     bool Available() const { return available_; }
     // What a process's environment needs for setlocale(LC_ALL, kName) to find it.
     const std::vector<std::string>& Environment() const { return environment_; }
+
+    // Runs the current test again in a fresh process of this test program, with `variable`
+    // naming a file; the test, finding it set, is to switch to the locale first thing
+    // (Use) and write its output there. Returns that output.
+    std::string OutputOfThisTestInIt(const char* variable) const
+    {
+        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+        const std::string filter =
+            std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+        const TempDir dir;
+        RunOptions options;
+        options.environment = environment_;
+        options.environment.push_back(std::string(variable) + "=" + (dir / "output"));
+        const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+        const RunResult run = RunProgram({self, filter}, options);
+        EXPECT_EQ(run.status, 0) << run.out;
+        return Read(dir / "output");
+    }
 
     // In the process that is to use it: switches the whole process to it.
     static bool Use() { return setlocale(LC_ALL, kName) != nullptr && *nl_langinfo(RADIXCHAR) == ','; }
