@@ -19,37 +19,6 @@ namespace {
 
 constexpr int kEntries = 1000;
 
-// Standard output on /dev/null or on a regular file, for one benchmark.
-class TraceTo {
-public:
-    TraceTo(int to_file, const std::string& file)
-        : path_(to_file != 0 ? file : "/dev/null"), saved_(dup(STDOUT_FILENO))
-    {
-        Restart();
-    }
-    ~TraceTo()
-    {
-        std::fflush(stdout);
-        dup2(saved_, STDOUT_FILENO);
-        close(saved_);
-    }
-    TraceTo(const TraceTo&) = delete;
-    TraceTo& operator=(const TraceTo&) = delete;
-
-    // Starts the trace afresh (an empty file), so a file does not grow run after run.
-    void Restart()
-    {
-        std::fflush(stdout);
-        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, STDOUT_FILENO);
-        close(fd);
-    }
-
-private:
-    std::string path_;
-    int saved_;
-};
-
 // 400 text files, 300 PNG images and 300 folders, each converted once: its point file and
 // its trace, as the conversion wrote them.
 struct Batch {
@@ -96,7 +65,7 @@ struct Batch {
     void TakeTraces()
     {
         {
-            TraceTo trace(1, TraceFile());
+            TraceTo trace(TraceFile());
             ConvertAll();
         }
         const std::string all = Contents(TraceFile());
@@ -140,7 +109,7 @@ template <class Step>
 void RunBatch(benchmark::State& state, bool fresh, Step batch_step)
 {
     Batch& batch = TheBatch();
-    TraceTo trace(int(state.range(0)), batch.TraceFile());
+    TraceTo trace(state.range(0) != 0 ? batch.TraceFile() : "/dev/null");
     for (auto _ : state) {
         state.PauseTiming();
         trace.Restart();

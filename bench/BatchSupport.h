@@ -1,5 +1,5 @@
 // BatchSupport.h: what the batch benchmarks share: the conversion of a list of entries,
-// standard output on /dev/null while one runs, and its time per entry.
+// standard output on /dev/null or a file while one runs, and its time per entry.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/QuesselAppAccess.h"
@@ -23,27 +24,33 @@ inline void ConvertEach(const std::vector<std::string>& entries)
     }
 }
 
-// Standard output on /dev/null for one benchmark.
-class QuietStdout {
+// Standard output on the file at `path` (/dev/null, or a regular file) for one benchmark.
+class TraceTo {
 public:
-    QuietStdout()
+    explicit TraceTo(std::string path) : path_(std::move(path)), saved_(dup(STDOUT_FILENO))
     {
-        std::fflush(stdout);
-        saved_ = dup(STDOUT_FILENO);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        close(null);
+        Restart();
     }
-    ~QuietStdout()
+    ~TraceTo()
     {
         std::fflush(stdout);
         dup2(saved_, STDOUT_FILENO);
         close(saved_);
     }
-    QuietStdout(const QuietStdout&) = delete;
-    QuietStdout& operator=(const QuietStdout&) = delete;
+    TraceTo(const TraceTo&) = delete;
+    TraceTo& operator=(const TraceTo&) = delete;
+
+    // Starts the trace afresh (an empty file), so a file does not grow run after run.
+    void Restart()
+    {
+        std::fflush(stdout);
+        const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(fd, STDOUT_FILENO);
+        close(fd);
+    }
 
 private:
+    std::string path_;
     int saved_;
 };
 

@@ -61,7 +61,7 @@ void BM_ConvertPhotos(benchmark::State& state)
     const Photos& photos = ThePhotos();
     if (state.range(0) != 0)
         photos.CacheThumbnails();
-    QuietStdout quiet;
+    TraceTo quiet("/dev/null");
     for (auto _ : state)
         ConvertEach(photos.paths);
     PerEntry(state, kPhotos);

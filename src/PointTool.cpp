@@ -17,7 +17,7 @@ std::string StatusText(status_t status)
         return "larger than " + std::to_string(kMaxPointFileSize) + " bytes";
     if (status == B_BAD_TYPE || status == B_FILE_EXISTS)
         return "not a regular file";
-    if (status < 0 && status > -4096)
+    if (status < 0 && status > B_ERROR)  // an errno
         return std::strerror(-status);
     return "failed (status " + std::to_string(status) + ")";
 }
