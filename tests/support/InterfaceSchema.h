@@ -2,10 +2,11 @@
 // whose icon-theme key defaults to a name of the test's choosing.
 #pragma once
 
-#include <cstdlib>
+#include <chrono>
 #include <fstream>
 #include <string>
 
+#include "support/RunProgram.h"
 #include "support/TempDir.h"
 
 class InterfaceSchema {
@@ -17,7 +18,9 @@ public:
                "path='/org/gnome/desktop/interface/'>"
                "<key name='icon-theme' type='s'><default>'"
             << icon_theme << "'</default></key></schema></schemalist>\n";
-        compiled_ = std::system(("glib-compile-schemas " + dir_.Path()).c_str()) == 0;
+        RunOptions options;
+        options.time_limit = std::chrono::seconds(30);
+        compiled_ = RunProgram({"glib-compile-schemas", dir_.Path()}, options).status == 0;
     }
 
     bool Compiled() const { return compiled_; }

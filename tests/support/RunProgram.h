@@ -139,18 +139,24 @@ inline void Collect(int out, int err, pid_t pid, const RunOptions& options, RunR
     std::size_t seen = 0;
     pollfd fds[2] = {{options.unread_stdout ? -1 : out, POLLIN, 0}, {err, POLLIN, 0}};
     bool ticking = bool(options.each_tick);
-    bool limited = options.time_limit.count() > 0;
-    const auto deadline = std::chrono::steady_clock::now() + options.time_limit;
+    const bool limited = options.time_limit.count() > 0;
+    bool killed = false;
+    auto deadline = std::chrono::steady_clock::now() + options.time_limit;
     while (fds[0].fd >= 0 || fds[1].fd >= 0) {
         ticking = ticking && options.each_tick(pid);
         int wait = ticking ? 10 : -1;
         if (limited) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
-            limited = left.count() > 0;
-            if (!limited)
+            if (left.count() <= 0 && killed)
+                break;  // a process it started still holds the pipes: stop collecting
+            if (left.count() <= 0) {
                 kill(pid, SIGKILL);
-            else if (wait < 0 || left.count() < wait)
+                killed = true;
+                deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+                continue;
+            }
+            if (wait < 0 || left.count() < wait)
                 wait = int(left.count());
         }
         if (poll(fds, 2, wait) < 0)
@@ -170,6 +176,10 @@ inline void Collect(int out, int err, pid_t pid, const RunOptions& options, RunR
                 fds[i].fd = -1;
             }
         }
+    }
+    for (pollfd& fd : fds) {
+        if (fd.fd >= 0)
+            close(fd.fd);
     }
 }
 

@@ -119,10 +119,11 @@ private:
         return pid;
     }
 
-    // Reads `fd` until `text` appears, for at most ten seconds.
+    // Reads `fd` until `text` appears, for at most thirty seconds: on a busy machine Xvfb
+    // can take seconds to start.
     static bool ReadUntil(int fd, const std::string& text, std::string& read_so_far)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (read_so_far.find(text) == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 deadline - std::chrono::steady_clock::now());
@@ -137,13 +138,23 @@ private:
         return true;
     }
 
+    // Asks `pid` to end and waits for it; one that has not ended after five seconds is
+    // killed, so that a server that misses the request cannot hold up the test.
     static void Stop(pid_t pid)
     {
         if (pid <= 0)
             return;
         kill(pid, SIGTERM);
         kill(pid, SIGCONT);  // a frozen server takes the signal once it runs again
-        waitpid(pid, nullptr, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (waitpid(pid, nullptr, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+                return;
+            }
+            usleep(10000);
+        }
     }
 
     TempDir dir_;
