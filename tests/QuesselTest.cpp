@@ -463,6 +463,24 @@ TEST_F(BatchTest, AQuitSignalEndsABatchBlockedOnAReaderThatStoppedReading)
     }
 }
 
+TEST_F(BatchTest, AQuitSignalIgnoredFromTheStartStopsNothing)
+{
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        std::filesystem::remove_all(dir_.Path());
+        std::filesystem::create_directory(dir_.Path());
+        for (const std::string& name : names_)
+            std::ofstream(dir_ / name) << name;
+        options_.ignored_signals = {signal};  // as `nohup quessel ...` or `quessel ... &`
+        SignalWhen quit(signal, [this](pid_t) { return Exists(dir_ / "e003.trelvix"); });
+        options_.each_tick = std::ref(quit);
+        const RunResult run = RunQuessel(names_, options_);
+        EXPECT_TRUE(quit.Sent()) << "signal " << signal;
+        EXPECT_EQ(run.status, 0) << "signal " << signal;
+        EXPECT_EQ(run.err, "") << "signal " << signal;
+        EXPECT_EQ(ExpectWholePointFiles(), kEntries) << "signal " << signal;
+    }
+}
+
 TEST_F(QuesselTest, AFileSizeLimitFailsTheWritesPastItAndStopsNothing)
 {
     const std::vector<std::string> names = {"a", "b", "c"};

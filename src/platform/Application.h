@@ -31,7 +31,8 @@ public:
 
     // Delivers the launch (paths to ArgvReceived, or URIs as one entry list to
     // RefsReceived), then handles messages in order until a quit request is granted.
-    // With no launch arguments it waits; SIGINT, SIGTERM and SIGHUP request a quit.
+    // With no launch arguments it waits; SIGINT, SIGTERM and SIGHUP request a quit, unless
+    // ignored when the application was made.
     void Run();
 
     // True once SIGINT, SIGTERM or SIGHUP has asked the application to quit (until the idle

@@ -25,6 +25,7 @@ struct RunOptions {
     std::string path_first;             // a folder put first on PATH
     std::vector<std::string> environment;  // NAME=value, added or replacing
     rlim_t file_size_limit = RLIM_INFINITY;  // in bytes, as `ulimit -f`
+    std::vector<int> ignored_signals;     // ignored from the start, as under `nohup`
     std::function<void(pid_t)> while_running;  // called once it has started
     // Then called about every 10 ms while its output is collected, until it returns false.
     std::function<bool(pid_t)> each_tick;
@@ -126,7 +127,10 @@ inline void Child(const Launch& launch, const RunOptions& options, int out, int 
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
-    signal(SIGPIPE, SIG_DFL);
+    for (int number = 1; number < NSIG; ++number)
+        signal(number, SIG_DFL);  // refused for those that cannot be changed
+    for (const int ignored : options.ignored_signals)
+        signal(ignored, SIG_IGN);
     execve(launch.program.c_str(), launch.argv_pointers.data(),
            launch.environment_pointers.data());
     _exit(127);

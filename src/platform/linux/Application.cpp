@@ -16,8 +16,8 @@
 
 namespace {
 
-// Quitting on signals. While the application lives, SIGINT, SIGTERM and SIGHUP are caught
-// by a handler that only records the request: the idle loop turns it into B_QUIT_REQUESTED,
+// Quitting on signals. While the application lives, SIGINT, SIGTERM and SIGHUP (those not
+// ignored from the start) are caught by a handler that only records the request: the idle loop turns it into B_QUIT_REQUESTED,
 // and a running handler sees it through QuitSignalReceived() and stops between items. The
 // handler is installed without SA_RESTART, so a write blocked on a reader that has stopped
 // reading is interrupted. The first request also starts a grace timer, so that a handler that
@@ -111,7 +111,13 @@ void CatchQuitSignals()
     sigemptyset(&state.signals);
     action.sa_handler = OnQuitSignal;
     for (std::size_t i = 0; i < std::size(kQuitSignals); ++i) {
-        sigaction(kQuitSignals[i], &action, &state.saved_actions[i]);
+        struct sigaction& saved = state.saved_actions[i];
+        sigaction(kQuitSignals[i], nullptr, &saved);
+        // One ignored by whoever started the program (nohup, a script's background job)
+        // stays ignored, as the caller asked.
+        if ((saved.sa_flags & SA_SIGINFO) == 0 && saved.sa_handler == SIG_IGN)
+            continue;
+        sigaction(kQuitSignals[i], &action, nullptr);
         sigaddset(&state.signals, kQuitSignals[i]);
     }
     action.sa_flags = SA_SIGINFO;
