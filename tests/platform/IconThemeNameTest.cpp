@@ -5,6 +5,9 @@
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gsettingsbackend.h>
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -72,6 +75,34 @@ TEST(IconThemeName, WithoutADisplayFollowsGtksOrder)
     g_settings_schema_source_unref(source);
 }
 
+// A Wayland compositor's socket that takes connections into its queue and never answers,
+// as a compositor that hangs: the queue holds one, so later connections find it full.
+class SilentCompositor {
+public:
+    explicit SilentCompositor(const std::string& path) : fd_(socket(AF_UNIX, SOCK_STREAM, 0))
+    {
+        sockaddr_un address = {};
+        address.sun_family = AF_UNIX;
+        path.copy(address.sun_path, sizeof address.sun_path - 1);
+        listening_ = fd_ >= 0 &&
+                     bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                     listen(fd_, 0) == 0;
+    }
+    ~SilentCompositor()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    SilentCompositor(const SilentCompositor&) = delete;
+    SilentCompositor& operator=(const SilentCompositor&) = delete;
+
+    bool Listening() const { return listening_; }
+
+private:
+    int fd_;
+    bool listening_ = false;
+};
+
 // The theme a fresh process chooses with the environment `env` (DISPLAY unset unless given).
 RunResult ProbeWith(const std::vector<std::string>& env)
 {
@@ -133,6 +164,55 @@ TEST(IconThemeName, WithADisplayItsSettingWins)
     ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"FromXsettings\""));
     for (const Case& c : with_xsettings)
         check(c);
+}
+
+// As GTK on Wayland (checked against it under a headless Weston): GSettings' key as it
+// stands, even empty, beats settings.ini; without the schema, settings.ini, then Adwaita.
+TEST(IconThemeName, OnWaylandGSettingsWinsWhereACompositorListens)
+{
+    TempDir runtime, user, nothing;
+    std::filesystem::create_directories(user / "gtk-3.0");
+    std::ofstream(user / "gtk-3.0/settings.ini") << Naming("FromUserIni");
+    const SilentCompositor compositor(runtime / "wayland-0");
+    ASSERT_TRUE(compositor.Listening());
+    const InterfaceSchema named("FromGSettings"), empty("");
+    ASSERT_TRUE(named.Compiled() && empty.Compiled());
+    const struct {
+        const char* what;
+        std::string wayland_display;
+        bool runtime_dir;
+        const InterfaceSchema* schema;  // nullptr: none installed
+        const TempDir& config;
+        const char* expected;
+    } cases[] = {
+        {"a compositor", "wayland-0", true, &named, user, "FromGSettings"},
+        {"its socket named by its path", runtime / "wayland-0", false, &named, user,
+         "FromGSettings"},
+        {"the key empty", "wayland-0", true, &empty, user, ""},
+        {"no schema", "wayland-0", true, nullptr, user, "FromUserIni"},
+        {"no schema or settings.ini", "wayland-0", true, nullptr, nothing, "Adwaita"},
+        {"nothing listens there", "wayland-1", true, &named, user, "FromUserIni"},
+        {"no runtime folder to find it in", "wayland-0", false, &named, nothing,
+         "FromGSettings"},  // as without a display
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> env = {"WAYLAND_DISPLAY=" + c.wayland_display,
+                                        "GSETTINGS_BACKEND=memory",
+                                        "XDG_CONFIG_HOME=" + c.config.Path(),
+                                        "XDG_CONFIG_DIRS=" + nothing.Path(),
+                                        "XDG_DATA_HOME=" + nothing.Path(),
+                                        "XDG_DATA_DIRS=" + nothing.Path()};  // no system schema
+        if (c.runtime_dir)
+            env.push_back("XDG_RUNTIME_DIR=" + runtime.Path());
+        else
+            env.insert(env.begin(), {"-u", "XDG_RUNTIME_DIR"});
+        if (c.schema != nullptr)
+            env.push_back("GSETTINGS_SCHEMA_DIR=" + c.schema->Folder());
+        const RunResult run = ProbeWith(env);
+        EXPECT_EQ(run.status, 0) << c.what;
+        EXPECT_EQ(run.out, std::string(c.expected) + "\n") << c.what;
+        EXPECT_EQ(run.err, "") << c.what;
+    }
 }
 
 TEST(IconThemeName, ADisplayThatNeverAnswersCountsAsNone)

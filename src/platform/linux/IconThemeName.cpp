@@ -1,10 +1,12 @@
 // IconThemeName.cpp: the icon theme's name from the display, GTK's settings.ini files or GSettings.
 #include "platform/linux/IconThemeName.h"
 
-#include <fcntl.h>
-#include <gdk/gdk.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <optional>
 
@@ -21,10 +23,6 @@ struct KeyFileDeleter {
 struct SchemaDeleter {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
-struct DisplayCloser {
-    void operator()(GdkDisplay* display) const { gdk_display_close(display); }
-};
-using DisplayPtr = std::unique_ptr<GdkDisplay, DisplayCloser>;
 
 // The name in one settings.ini; none when GTK would not read the file.
 std::optional<std::string> SettingsFileName(const std::string& file)
@@ -48,8 +46,8 @@ std::optional<std::string> SettingsFilesName(const std::vector<std::string>& fil
     return name;
 }
 
-// GNOME's icon-theme key, when its schema is installed and the key is not empty.
-std::optional<std::string> GSettingsName(const IconThemeSources& sources)
+// GNOME's icon-theme key as it stands, when its schema is installed with the key.
+std::optional<std::string> GSettingsValue(const IconThemeSources& sources)
 {
     if (sources.schemas == nullptr)
         return std::nullopt;
@@ -60,72 +58,60 @@ std::optional<std::string> GSettingsName(const IconThemeSources& sources)
     const GObjectPtr<GSettings> settings(
         g_settings_new_full(schema.get(), sources.backend, nullptr));
     const GChars name(g_settings_get_string(settings.get(), "icon-theme"));
-    return name && *name ? std::optional<std::string>(name.get()) : std::nullopt;
+    return name ? std::optional<std::string>(name.get()) : std::nullopt;
 }
 
-// Standard error on /dev/null while it lives: libwayland logs a failed connection there itself.
-class QuietStderr {
-public:
-    QuietStderr() : saved_(fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 3))
-    {
-        const int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0)
-            dup2(null, STDERR_FILENO);
-        if (null >= 0)
-            close(null);
-    }
-    ~QuietStderr()
-    {
-        if (saved_ < 0)
-            return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_;
-};
+// The key when it is not empty.
+std::optional<std::string> GSettingsName(const IconThemeSources& sources)
+{
+    std::optional<std::string> name = GSettingsValue(sources);
+    return name && !name->empty() ? name : std::nullopt;
+}
 
 bool IsSet(const char* variable)
 {
     return variable != nullptr && *variable != '\0';
 }
 
-// The icon theme a Wayland desktop's settings name, as GDK reads them there.
-XSettingsAnswer WaylandIconTheme()
+// Whether a compositor listens where libwayland would connect: $WAYLAND_DISPLAY, relative
+// to $XDG_RUNTIME_DIR unless absolute. Only the connection is made, never a request, so a
+// compositor that does not answer cannot hold the program up; one whose queue of
+// connections is full is listening too.
+bool CompositorListens(const char* display)
 {
-    XSettingsAnswer answer;
-    gdk_set_allowed_backends("wayland");
-    const DisplayPtr display(gdk_display_open(nullptr));
-    if (!display)
-        return answer;
-    answer.reachable = true;
-    GValue value = G_VALUE_INIT;
-    g_value_init(&value, G_TYPE_STRING);
-    GdkScreen* screen = gdk_display_get_default_screen(display.get());
-    if (gdk_screen_get_setting(screen, "gtk-icon-theme-name", &value) &&
-        g_value_get_string(&value) != nullptr)
-        answer.value = g_value_get_string(&value);
-    g_value_unset(&value);
-    return answer;
+    std::string path = display;
+    if (path[0] != '/') {
+        const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+        if (!IsSet(runtime))
+            return false;
+        path = std::string(runtime) + "/" + path;
+    }
+    sockaddr_un address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return false;
+    const bool listening = connect(fd, reinterpret_cast<const sockaddr*>(&address),
+                                   sizeof address) == 0 ||
+                           errno == EAGAIN;
+    close(fd);
+    return listening;
 }
 
 // The display's answer, as GTK would take it: Wayland first where both are set, else X11's
-// XSETTINGS. (GDK's own X11 set-up would also load the GL driver where no settings
-// manager runs, tens of milliseconds for one name.)
-XSettingsAnswer DisplayIconTheme()
+// XSETTINGS. On Wayland GDK takes the name from GSettings, the key as it stands. (GDK's
+// own set-up is not used: on Wayland it waits without limit for a compositor that does not
+// answer, and on X11 it would also load the GL driver where no settings manager runs,
+// tens of milliseconds for one name.)
+XSettingsAnswer DisplayIconTheme(const IconThemeSources& sources)
 {
     const char* wayland = g_getenv("WAYLAND_DISPLAY");
     const char* x11 = g_getenv("DISPLAY");
-    if (!IsSet(wayland) && !IsSet(x11))
-        return {};
-    if (IsSet(wayland)) {
-        const QuietStderr quiet;
-        if (XSettingsAnswer answer = WaylandIconTheme(); answer.reachable)
-            return answer;
-    }
+    if (IsSet(wayland) && CompositorListens(wayland))
+        return {true, GSettingsValue(sources)};
     return IsSet(x11) ? ReadXSetting(x11, "Net/IconThemeName") : XSettingsAnswer{};
 }
 
@@ -155,7 +141,7 @@ std::string HeadlessIconThemeName(const IconThemeSources& sources)
 std::string DesktopIconThemeName()
 {
     const IconThemeSources sources = DesktopIconThemeSources();
-    const XSettingsAnswer display = DisplayIconTheme();
+    const XSettingsAnswer display = DisplayIconTheme(sources);
     if (!display.reachable)
         return HeadlessIconThemeName(sources);
     // Where the display names none, GTK there reads settings.ini but not GSettings.

@@ -25,7 +25,7 @@ IconThemeSources DesktopIconThemeSources();
 std::string HeadlessIconThemeName(const IconThemeSources& sources);
 
 // The name GTK gives an application on the desktop: with a display that can be opened
-// (DISPLAY or WAYLAND_DISPLAY), its setting (XSETTINGS, the Wayland desktop's
-// settings), else settings.ini, else "Adwaita"; without one, HeadlessIconThemeName.
+// (DISPLAY or WAYLAND_DISPLAY), its setting (XSETTINGS; on Wayland GSettings'
+// icon-theme), else settings.ini, else "Adwaita"; without one, HeadlessIconThemeName.
 // The display is closed again before this returns.
 std::string DesktopIconThemeName();
