@@ -414,16 +414,22 @@ protected:
         return converted;
     }
 
+    // The folder holding the entries and nothing else, for another batch.
+    void ResetFolder()
+    {
+        std::filesystem::remove_all(dir_.Path());
+        std::filesystem::create_directory(dir_.Path());
+        for (const std::string& name : names_)
+            std::ofstream(dir_ / name) << name;
+    }
+
     std::vector<std::string> names_;
 };
 
 TEST_F(BatchTest, AQuitSignalStopsTheBatchAfterTheEntryInProgress)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        std::filesystem::remove_all(dir_.Path());
-        std::filesystem::create_directory(dir_.Path());
-        for (const std::string& name : names_)
-            std::ofstream(dir_ / name) << name;
+        ResetFolder();
         // Once a few entries are done, with the trace read as fast as it comes.
         SignalWhen quit(signal, [this](pid_t) { return Exists(dir_ / "e003.trelvix"); });
         options_.each_tick = std::ref(quit);
@@ -466,10 +472,7 @@ TEST_F(BatchTest, AQuitSignalEndsABatchBlockedOnAReaderThatStoppedReading)
 TEST_F(BatchTest, AQuitSignalIgnoredFromTheStartStopsNothing)
 {
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        std::filesystem::remove_all(dir_.Path());
-        std::filesystem::create_directory(dir_.Path());
-        for (const std::string& name : names_)
-            std::ofstream(dir_ / name) << name;
+        ResetFolder();
         options_.ignored_signals = {signal};  // as `nohup quessel ...` or `quessel ... &`
         SignalWhen quit(signal, [this](pid_t) { return Exists(dir_ / "e003.trelvix"); });
         options_.each_tick = std::ref(quit);

@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-// Where GTK finds the icon theme's name when no display tells it.
+// Where GTK finds the icon theme's name besides the display: settings.ini and GSettings
+// (which is also what a Wayland display gives).
 struct IconThemeSources {
     // GTK's settings.ini files in the order GTK reads them: a later one overrides.
     std::vector<std::string> settings_files;
