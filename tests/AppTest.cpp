@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "platform/linux/Launch.h"
-#include "platform/linux/ThemeIcons.h"
+#include "platform/linux/icon/ThemeIcons.h"
 #include "support/CapturedStdout.h"
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <unistd.h>
 
-#include "platform/linux/ThemeIcons.h"
+#include "platform/linux/icon/ThemeIcons.h"
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "platform/Bitmap.h"
-#include "platform/linux/BuiltinIcons.h"
-#include "platform/linux/IconThemeName.h"
+#include "platform/linux/icon/BuiltinIcons.h"
+#include "platform/linux/icon/IconThemeName.h"
 #include "platform/linux/Palette.h"
-#include "platform/linux/ThemeIcons.h"
+#include "platform/linux/icon/ThemeIcons.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 

@@ -1,5 +1,5 @@
 // XSettings.cpp: the XSETTINGS protocol's selection, property and serialised settings.
-#include "platform/linux/XSettings.h"
+#include "platform/linux/icon/XSettings.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,5 +1,5 @@
 // BuiltinIcons.cpp: plain icons drawn in code, for a machine without any icon theme.
-#include "platform/linux/BuiltinIcons.h"
+#include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/Palette.h"
 
 namespace {

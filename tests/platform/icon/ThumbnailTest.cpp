@@ -17,8 +17,8 @@
 
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
-#include "platform/linux/MappedIcon.h"
-#include "platform/linux/ThemeIcons.h"
+#include "platform/linux/icon/MappedIcon.h"
+#include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/Palette.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/linux/IconKind.h"
-#include "platform/linux/MappedIcon.h"
+#include "platform/linux/icon/IconKind.h"
+#include "platform/linux/icon/MappedIcon.h"
 
 // Sets `*icon` to the theme's icon for `names` (GIO's icon of an entry, may be nullptr)
 // or, when the theme has none of them, to its generic icon for `kind`; to nullptr when

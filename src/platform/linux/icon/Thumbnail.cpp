@@ -1,7 +1,7 @@
 // Thumbnail.cpp: an entry's thumbnail as Nautilus and Thunar draw it, from the shared cache
 // (through GIO) or made from the image, which is untrusted: its size is read from its
 // header, and a picture too large is refused before any pixel is decoded.
-#include "platform/linux/Thumbnail.h"
+#include "platform/linux/icon/Thumbnail.h"
 
 #include <fcntl.h>
 #include <gio/gio.h>
@@ -12,7 +12,7 @@
 #include <map>
 #include <string>
 
-#include "platform/linux/ImageEnd.h"
+#include "platform/linux/icon/ImageEnd.h"
 
 namespace {
 

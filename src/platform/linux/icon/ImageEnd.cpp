@@ -1,5 +1,5 @@
 // ImageEnd.cpp: walks PNG chunks and JPEG segments to the image's end marker.
-#include "platform/linux/ImageEnd.h"
+#include "platform/linux/icon/ImageEnd.h"
 
 #include <cstdint>
 

@@ -2,7 +2,7 @@
 // tests that run it with a display and settings of their own.
 #include <cstdio>
 
-#include "platform/linux/IconThemeName.h"
+#include "platform/linux/icon/IconThemeName.h"
 
 int main()
 {

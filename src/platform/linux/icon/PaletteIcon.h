@@ -3,7 +3,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
-#include "platform/linux/MappedIcon.h"
+#include "platform/linux/icon/MappedIcon.h"
 
 // Fits `picture` within kIconSize x kIconSize keeping its aspect ratio (a smaller one
 // keeps its size), centres it on transparent and maps each pixel onto the palette.

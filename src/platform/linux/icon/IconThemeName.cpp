@@ -1,5 +1,5 @@
 // IconThemeName.cpp: the icon theme's name from the display, GTK's settings.ini files or GSettings.
-#include "platform/linux/IconThemeName.h"
+#include "platform/linux/icon/IconThemeName.h"
 
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -11,7 +11,7 @@
 #include <optional>
 
 #include "platform/linux/GObjectPtr.h"
-#include "platform/linux/XSettings.h"
+#include "platform/linux/icon/XSettings.h"
 
 namespace {
 

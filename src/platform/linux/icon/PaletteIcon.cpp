@@ -1,5 +1,5 @@
 // PaletteIcon.cpp: fitting, centring and mapping a picture onto the system palette.
-#include "platform/linux/PaletteIcon.h"
+#include "platform/linux/icon/PaletteIcon.h"
 
 #include <algorithm>
 #include <cstddef>

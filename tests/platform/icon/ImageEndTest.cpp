@@ -1,5 +1,5 @@
 // Tests of the end check for PNG and JPEG files: every cut is found, whole files pass.
-#include "platform/linux/ImageEnd.h"
+#include "platform/linux/icon/ImageEnd.h"
 
 #include <gtest/gtest.h>
 

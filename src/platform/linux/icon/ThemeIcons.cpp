@@ -1,5 +1,5 @@
 // ThemeIcons.cpp: GtkIconTheme lookups with their generic fallbacks, mapped once per process.
-#include "platform/linux/ThemeIcons.h"
+#include "platform/linux/icon/ThemeIcons.h"
 
 #include <gtk/gtk.h>
 
@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "platform/linux/GObjectPtr.h"
-#include "platform/linux/IconThemeName.h"
-#include "platform/linux/PaletteIcon.h"
+#include "platform/linux/icon/IconThemeName.h"
+#include "platform/linux/icon/PaletteIcon.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Tests of reading XSETTINGS' serialised settings, which another client writes.
-#include "platform/linux/XSettings.h"
+#include "platform/linux/icon/XSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Tests of which icon theme is chosen: the display's setting, GTK's settings.ini files,
 // GSettings, Adwaita.
-#include "platform/linux/IconThemeName.h"
+#include "platform/linux/icon/IconThemeName.h"
 
 #define G_SETTINGS_ENABLE_BACKEND
 #include <gio/gsettingsbackend.h>

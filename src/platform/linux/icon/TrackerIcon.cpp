@@ -8,11 +8,11 @@
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
 #include "platform/Path.h"
-#include "platform/linux/BuiltinIcons.h"
+#include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/GObjectPtr.h"
-#include "platform/linux/PaletteIcon.h"
-#include "platform/linux/ThemeIcons.h"
-#include "platform/linux/Thumbnail.h"
+#include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/ThemeIcons.h"
+#include "platform/linux/icon/Thumbnail.h"
 
 namespace {
 
