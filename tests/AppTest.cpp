@@ -14,11 +14,11 @@
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/CapturedStdout.h"
 #include "support/ExpectedConversion.h"
+#include "support/FakeFileSystem.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 #include "support/Mount.h"
 #include "support/QuesselAppAccess.h"
-#include "support/SyscallOverride.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -190,39 +190,44 @@ TEST_F(JobTest, AFullDiskLeavesNoShortFileAndKeepsAnEarlierOne)
 
 TEST_F(JobTest, FailedWritesAndClosesLeaveNoShortFile)
 {
+    struct FailingWrites : RealFileSystem {
+        ssize_t Write(int, const void*, std::size_t) override
+        {
+            errno = EIO;
+            return -1;
+        }
+    } failing_writes;
+    struct ShortWrites : RealFileSystem {
+        ssize_t Write(int fd, const void* data, std::size_t size) override
+        {
+            if (!first) {
+                errno = ENOSPC;
+                return -1;
+            }
+            first = false;
+            return RealFileSystem::Write(fd, data, size / 2);
+        }
+        bool first = true;
+    } short_writes;
+    struct FailingCloses : RealFileSystem {
+        int Close(int fd) override
+        {
+            RealFileSystem::Close(fd);
+            errno = EIO;
+            return -1;
+        }
+    } failing_closes;
     const struct {
         const char* what;
-        void (*fail)(Syscalls&);
+        FileSystem& files;
         status_t status;
     } cases[] = {
-        {"write", [](Syscalls& s) {
-             s.write = [](int, const void*, std::size_t) -> ssize_t {
-                 errno = EIO;
-                 return -1;
-             };
-         }, B_IO_ERROR},
-        {"short write", [](Syscalls& s) {
-             s.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-                 static bool first = true;
-                 if (!first) {
-                     errno = ENOSPC;
-                     return -1;
-                 }
-                 first = false;
-                 return ::write(fd, data, size / 2);
-             };
-         }, B_DEVICE_FULL},
-        {"close", [](Syscalls& s) {
-             s.close = [](int fd) {
-                 ::close(fd);
-                 errno = EIO;
-                 return -1;
-             };
-         }, B_IO_ERROR},
+        {"write", failing_writes, B_IO_ERROR},
+        {"short write", short_writes, B_DEVICE_FULL},
+        {"close", failing_closes, B_IO_ERROR},
     };
     for (const auto& c : cases) {
-        SyscallOverride calls;
-        c.fail(calls.Table());
+        const FileSystemInUse in_use(c.files);
         const Conversion result = Convert(dir_ / "report.txt");
         EXPECT_EQ(result.status, c.status) << c.what;
         EXPECT_EQ(Lines(result.trace).size(), 2u + 2049u) << c.what;
@@ -254,52 +259,65 @@ struct Fault {
     int seen = 0;             // calls of `call` so far
 };
 
-// Plain function pointers cannot capture: the fault in force, and the real calls.
-Fault g_fault;
-Syscalls g_real;
+// The real file system, but for the one call a fault makes fail.
+class FaultyFileSystem : public RealFileSystem {
+public:
+    Fault fault;
 
-bool Fails(Call call)
-{
-    if (call != g_fault.call || ++g_fault.seen != g_fault.fail_at)
-        return false;
-    errno = g_fault.error;
-    return true;
-}
-
-void InstallFaults(Syscalls& s)
-{
-    s.lstat = [](const char* path, struct stat* st) {
-        return Fails(Call::kLstat) ? -1 : g_real.lstat(path, st);
-    };
-    s.access = [](const char* path, int mode) {
-        return Fails(Call::kAccess) ? -1 : g_real.access(path, mode);
-    };
-    s.open = [](const char* path, int flags, mode_t mode) {
-        if (g_fault.no_tmpfile && RefusesUnnamedFile(flags))
+    int Lstat(const char* path, struct stat* st) override
+    {
+        return Fails(Call::kLstat) ? -1 : RealFileSystem::Lstat(path, st);
+    }
+    int Access(const char* path, int mode) override
+    {
+        return Fails(Call::kAccess) ? -1 : RealFileSystem::Access(path, mode);
+    }
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (fault.no_tmpfile && RefusesUnnamedFile(flags))
             return -1;
-        return Fails(Call::kOpen) ? -1 : g_real.open(path, flags, mode);
-    };
-    s.fchown = [](int fd, uid_t uid, gid_t gid) {
-        return Fails(Call::kChown) ? -1 : g_real.fchown(fd, uid, gid);
-    };
-    s.fchmod = [](int fd, mode_t mode) { return Fails(Call::kChmod) ? -1 : g_real.fchmod(fd, mode); };
-    s.write = [](int fd, const void* data, std::size_t size) -> ssize_t {
-        return Fails(Call::kWrite) ? -1 : g_real.write(fd, data, size);
-    };
-    s.fsetxattr = [](int fd, const char* name, const void* value, std::size_t size, int flags) {
-        return Fails(Call::kSetType) ? -1 : g_real.fsetxattr(fd, name, value, size, flags);
-    };
-    s.link = [](const char* from, const char* to) {
-        return Fails(Call::kLink) ? -1 : g_real.link(from, to);
-    };
-    s.close = [](int fd) {
-        const int closed = g_real.close(fd);  // a failed close has closed all the same
+        return Fails(Call::kOpen) ? -1 : RealFileSystem::Open(path, flags, mode);
+    }
+    int Fchown(int fd, uid_t uid, gid_t gid) override
+    {
+        return Fails(Call::kChown) ? -1 : RealFileSystem::Fchown(fd, uid, gid);
+    }
+    int Fchmod(int fd, mode_t mode) override
+    {
+        return Fails(Call::kChmod) ? -1 : RealFileSystem::Fchmod(fd, mode);
+    }
+    ssize_t Write(int fd, const void* data, std::size_t size) override
+    {
+        return Fails(Call::kWrite) ? -1 : RealFileSystem::Write(fd, data, size);
+    }
+    int Fsetxattr(int fd, const char* name, const void* value, std::size_t size,
+                  int flags) override
+    {
+        return Fails(Call::kSetType) ? -1 : RealFileSystem::Fsetxattr(fd, name, value, size, flags);
+    }
+    int Link(const char* from, const char* to) override
+    {
+        return Fails(Call::kLink) ? -1 : RealFileSystem::Link(from, to);
+    }
+    int Close(int fd) override
+    {
+        const int closed = RealFileSystem::Close(fd);  // a failed close has closed all the same
         return Fails(Call::kClose) ? -1 : closed;
-    };
-    s.rename = [](const char* from, const char* to) {
-        return Fails(Call::kRename) ? -1 : g_real.rename(from, to);
-    };
-}
+    }
+    int Rename(const char* from, const char* to) override
+    {
+        return Fails(Call::kRename) ? -1 : RealFileSystem::Rename(from, to);
+    }
+
+private:
+    bool Fails(Call call)
+    {
+        if (call != fault.call || ++fault.seen != fault.fail_at)
+            return false;
+        errno = fault.error;
+        return true;
+    }
+};
 
 TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
 {
@@ -322,9 +340,9 @@ TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
     const std::string point_file = entry + ".trelvix";
     const std::string earlier = "; an earlier point file\n";
     const mode_t umask_before = umask(022);
-    SyscallOverride override;
-    g_real = override.Real();
-    InstallFaults(override.Table());
+    const std::string expected = ExpectedFile(entry);  // on the real file system
+    FaultyFileSystem files;
+    const FileSystemInUse in_use(files);
     for (const bool no_tmpfile : {false, true}) {
         for (const bool has_earlier : {true, false}) {
             const std::string how = std::string(no_tmpfile ? "hidden name" : "O_TMPFILE") +
@@ -338,16 +356,16 @@ TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
                 };
                 plant();
                 const std::vector<std::string> before = Listing(dir_.Path());
-                g_fault = {c.call, 0, 0, no_tmpfile};
+                files.fault = {c.call, 0, 0, no_tmpfile};
                 ASSERT_EQ(Convert(entry).status, B_OK) << how;
-                ASSERT_EQ(Read(point_file), ExpectedFile(entry)) << how;
+                ASSERT_EQ(Read(point_file), expected) << how;
                 EXPECT_EQ(TypeOf(point_file), "text/plain") << how;
                 EXPECT_EQ(PermissionsOf(point_file), has_earlier ? 0640u : 0644u) << how;
                 const std::vector<std::string> after_success = Listing(dir_.Path());
-                const int count = g_fault.seen;
+                const int count = files.fault.seen;
                 for (int n = 1; n <= count; ++n) {
                     plant();
-                    g_fault = {c.call, n, c.error, no_tmpfile};
+                    files.fault = {c.call, n, c.error, no_tmpfile};
                     const std::string what = how + ": " + c.what + " #" + std::to_string(n) +
                                              " fails with " + std::strerror(c.error);
                     EXPECT_EQ(Convert(entry).status, StatusFromErrno(c.error)) << what;

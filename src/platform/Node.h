@@ -3,6 +3,7 @@
 
 #include "platform/SupportDefs.h"
 
+class FileSystem;
 class OutputFile;
 
 class BNode {
@@ -20,6 +21,7 @@ public:
 private:
     friend class BNodeInfo;
 
+    FileSystem* files_;  // where fd_ is open
     int fd_ = -1;
     bool owns_fd_ = true;
     status_t status_;

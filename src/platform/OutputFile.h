@@ -7,9 +7,14 @@
 
 #include "platform/SupportDefs.h"
 
+class FileSystem;
+
 class OutputFile {
 public:
-    OutputFile() = default;
+    // On the file system in use (Files() in the Linux backend).
+    OutputFile();
+    // On `files`, which must outlive it.
+    explicit OutputFile(FileSystem& files);
     // Without a successful Commit, the new file is discarded.
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
@@ -39,6 +44,7 @@ private:
     void Discard();
     void Fail(int error);
 
+    FileSystem& files_;
     std::FILE* fp_ = nullptr;
     int fd_ = -1;
     std::string path_;

@@ -11,3 +11,7 @@
 // than `limit` bytes the status of EFBIG, with no more than limit + 1 bytes read.
 // Otherwise the status of the failing open or read.
 status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes);
+
+class FileSystem;
+// The same through `files` (the Linux backend's seam).
+status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes);

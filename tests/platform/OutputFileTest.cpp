@@ -15,17 +15,18 @@
 
 #include "support/Files.h"
 #include "support/Mount.h"
-#include "support/SyscallOverride.h"
+#include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
 
 namespace {
 
 constexpr char kNewText[] = "the new file\n";
 
-// Writes kNewText through an OutputFile at `path`: the status of Open, else of Commit.
-status_t WriteNew(const std::string& path)
+// Writes kNewText through an OutputFile at `path` on `files`: the status of Open, else of
+// Commit.
+status_t WriteNew(const std::string& path, FileSystem& files = Files())
 {
-    OutputFile file;
+    OutputFile file(files);
     if (const status_t opened = file.Open(path.c_str()); opened != B_OK)
         return opened;
     std::fputs(kNewText, file.Stream());
@@ -249,14 +250,17 @@ TEST_F(OutputFileTest, OwnerAndGroupOfAReplacedFileAreKeptAsFarAsTheWriterMay)
 // group alone, and failing that keeps its own; the mode is kept all the same.
 TEST_F(OutputFileTest, ARefusedChangeOfOwnerFallsBackToTheGroupThenToNone)
 {
-    static std::vector<std::pair<uid_t, gid_t>> calls;
-    static int refusals;
-    SyscallOverride override;
-    override.Table().fchown = [](int, uid_t uid, gid_t gid) {
-        calls.emplace_back(uid, gid);
-        errno = EPERM;
-        return int(calls.size()) <= refusals ? -1 : 0;
-    };
+    // Records each change of owner; refuses the first `refusals` of them.
+    struct RefusingOwners : RealFileSystem {
+        int Fchown(int, uid_t uid, gid_t gid) override
+        {
+            calls.emplace_back(uid, gid);
+            errno = EPERM;
+            return int(calls.size()) <= refusals ? -1 : 0;
+        }
+        std::vector<std::pair<uid_t, gid_t>> calls;
+        int refusals = 0;
+    } files;
     PlantTypedFile(name_, "old\n", 0640);
     const Owner earlier = OwnerOf(name_);
     const std::pair<uid_t, gid_t> both{earlier.uid, earlier.gid}, group{uid_t(-1), earlier.gid};
@@ -265,10 +269,10 @@ TEST_F(OutputFileTest, ARefusedChangeOfOwnerFallsBackToTheGroupThenToNone)
         std::vector<std::pair<uid_t, gid_t>> calls;
     } cases[] = {{0, {both}}, {1, {both, group}}, {2, {both, group}}};
     for (const auto& c : cases) {
-        calls.clear();
-        refusals = c.refusals;
-        EXPECT_EQ(WriteNew(name_), B_OK) << c.refusals;
-        EXPECT_EQ(calls, c.calls) << c.refusals;
+        files.calls.clear();
+        files.refusals = c.refusals;
+        EXPECT_EQ(WriteNew(name_, files), B_OK) << c.refusals;
+        EXPECT_EQ(files.calls, c.calls) << c.refusals;
         EXPECT_EQ(Read(name_), kNewText) << c.refusals;
         EXPECT_EQ(PermissionsOf(name_), 0640u) << c.refusals;
     }
@@ -329,24 +333,24 @@ TEST_F(OutputFileTest, AFileOnAReadOnlyFileSystemIsNotTouched)
 // taken, and kept within the longest name.
 TEST_F(OutputFileTest, AHiddenNameWhereTheFileSystemHasNoUnnamedFiles)
 {
-    SyscallOverride calls;
-    static int taken;  // hidden names a neighbour holds first
-    calls.Table().open = [](const char* path, int flags, mode_t mode) {
-        if (RefusesUnnamedFile(flags))
-            return -1;
-        if ((flags & O_EXCL) && taken > 0) {
-            --taken;
-            errno = EEXIST;
-            return -1;
+    struct NamesTaken : NoUnnamedFiles {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if ((flags & O_EXCL) && taken > 0) {
+                --taken;
+                errno = EEXIST;
+                return -1;
+            }
+            return NoUnnamedFiles::Open(path, flags, mode);
         }
-        return ::open(path, flags, mode);
-    };
+        int taken = 0;  // hidden names a neighbour holds first
+    } files;
     const std::string longest = dir_ / std::string(NAME_MAX, 'n');
     for (const std::string& name : {name_, longest}) {
-        taken = 3;
+        files.taken = 3;
         PlantTypedFile(name, "old\n", 0640);
         const std::vector<std::string> before = Listing(dir_.Path());
-        EXPECT_EQ(WriteNew(name), B_OK);
+        EXPECT_EQ(WriteNew(name, files), B_OK);
         EXPECT_EQ(Read(name), kNewText);
         EXPECT_EQ(PermissionsOf(name), 0640u);
         EXPECT_EQ(Listing(dir_.Path()), before);
@@ -357,14 +361,11 @@ TEST_F(OutputFileTest, WithoutCommitNothingIsLeft)
 {
     PlantTypedFile(name_, "old\n", 0644);
     const std::vector<std::string> before = Listing(dir_.Path());
-    for (const bool hidden : {false, true}) {
-        SyscallOverride calls;
-        if (hidden)
-            calls.Table().open = [](const char* path, int flags, mode_t mode) {
-                return RefusesUnnamedFile(flags) ? -1 : ::open(path, flags, mode);
-            };
+    RealFileSystem real;
+    NoUnnamedFiles no_unnamed;
+    for (FileSystem* files : std::initializer_list<FileSystem*>{&real, &no_unnamed}) {
         {
-            OutputFile file;
+            OutputFile file(*files);
             ASSERT_EQ(file.Open(name_.c_str()), B_OK);
             std::fputs(kNewText, file.Stream());
         }

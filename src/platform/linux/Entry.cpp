@@ -7,15 +7,17 @@
 #include <string_view>
 #include <sys/stat.h>
 
+#include "platform/linux/FileSystem.h"
+
 namespace {
 
 // The directory at `path`, resolved to an absolute path without links.
 status_t ResolveDirectory(const std::string& path, std::string* resolved, struct stat* st)
 {
-    std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), std::free);
+    std::unique_ptr<char, decltype(&std::free)> real(Files().RealPath(path.c_str()), std::free);
     if (!real)
         return StatusFromErrno(errno);
-    if (stat(real.get(), st) != 0)
+    if (Files().Stat(real.get(), st) != 0)
         return StatusFromErrno(errno);
     if (!S_ISDIR(st->st_mode))
         return B_NOT_A_DIRECTORY;

@@ -6,7 +6,7 @@
 
 #include "platform/NodeInfo.h"
 #include "platform/OutputFile.h"
-#include "platform/linux/Syscalls.h"
+#include "platform/linux/FileSystem.h"
 
 namespace {
 
@@ -38,23 +38,26 @@ bool IsMimeType(const char* type)
 }  // namespace
 
 BNode::BNode(const char* path)
-    : status_(B_BAD_VALUE)
+    : files_(&Files()), status_(B_BAD_VALUE)
 {
     if (path == nullptr)
         return;
-    fd_ = System().open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
+    fd_ = files_->Open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC, 0);
     status_ = fd_ < 0 ? StatusFromErrno(errno) : B_OK;
 }
 
 BNode::BNode(const OutputFile* file)
-    : fd_(file == nullptr ? -1 : file->fd_), owns_fd_(false), status_(fd_ < 0 ? B_BAD_VALUE : B_OK)
+    : files_(file == nullptr ? &Files() : &file->files_),
+      fd_(file == nullptr ? -1 : file->fd_),
+      owns_fd_(false),
+      status_(fd_ < 0 ? B_BAD_VALUE : B_OK)
 {
 }
 
 BNode::~BNode()
 {
     if (owns_fd_ && fd_ >= 0)
-        System().close(fd_);
+        files_->Close(fd_);
 }
 
 BNodeInfo::BNodeInfo(BNode* node)
@@ -68,7 +71,7 @@ status_t BNodeInfo::SetType(const char* type)
         return status_;
     if (type == nullptr || !IsMimeType(type))
         return B_BAD_VALUE;
-    if (System().fsetxattr(node_->fd_, kTypeAttribute, type, std::strlen(type), 0) != 0)
+    if (node_->files_->Fsetxattr(node_->fd_, kTypeAttribute, type, std::strlen(type), 0) != 0)
         return StatusFromErrno(errno);
     return B_OK;
 }

@@ -1,5 +1,5 @@
 // OutputFile.cpp: a new file written unseen (O_TMPFILE, else a hidden name beside the target)
-// and renamed over the target once whole; every step goes through the system-call seam.
+// and renamed over the target once whole; every step goes through its file system.
 #include "platform/OutputFile.h"
 
 #include <climits>
@@ -8,7 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "platform/linux/Syscalls.h"
+#include "platform/linux/FileSystem.h"
 
 namespace {
 
@@ -83,12 +83,12 @@ struct Kept {
 // What is at `path` may be replaced: nothing, a link, or a regular file the real user may
 // write, whose owner, group and permission bits then go into `kept`. Never opens or
 // follows it.
-status_t CheckName(const char* path, bool* taken, Kept* kept)
+status_t CheckName(FileSystem& files, const char* path, bool* taken, Kept* kept)
 {
     struct stat st;
     *taken = false;
     *kept = {};
-    if (System().lstat(path, &st) != 0)
+    if (files.Lstat(path, &st) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     *taken = true;
     if (S_ISLNK(st.st_mode))
@@ -97,7 +97,7 @@ status_t CheckName(const char* path, bool* taken, Kept* kept)
         return B_IS_A_DIRECTORY;
     if (!S_ISREG(st.st_mode))
         return B_FILE_EXISTS;
-    if (System().access(path, W_OK) != 0)
+    if (files.Access(path, W_OK) != 0)
         return StatusFromErrno(errno);
     *kept = {true, st.st_uid, st.st_gid, mode_t(st.st_mode & 0777)};
     return B_OK;
@@ -106,14 +106,14 @@ status_t CheckName(const char* path, bool* taken, Kept* kept)
 // Gives the new file the earlier file's owner and group as far as the writer may: both,
 // else the group alone, else neither (the writer's own stay). Before the permission bits,
 // which a change of owner may clear. 0, or -1 with errno for a failure other than refusal.
-int KeepOwnerAndMode(int fd, const Kept& kept)
+int KeepOwnerAndMode(FileSystem& files, int fd, const Kept& kept)
 {
-    int owned = System().fchown(fd, kept.owner, kept.group);
+    int owned = files.Fchown(fd, kept.owner, kept.group);
     if (owned != 0 && errno == EPERM)
-        owned = System().fchown(fd, uid_t(-1), kept.group);
+        owned = files.Fchown(fd, uid_t(-1), kept.group);
     if (owned != 0 && errno != EPERM)
         return -1;
-    return System().fchmod(fd, kept.mode);
+    return files.Fchmod(fd, kept.mode);
 }
 
 }  // namespace
@@ -124,7 +124,7 @@ struct OutputFileCookie {
         auto* file = static_cast<OutputFile*>(cookie);
         std::size_t done = 0;
         while (done < size) {
-            const ssize_t written = System().write(file->fd_, data + done, size - done);
+            const ssize_t written = file->files_.Write(file->fd_, data + done, size - done);
             if (written < 0 && errno == EINTR)
                 continue;
             if (written <= 0) {
@@ -138,6 +138,16 @@ struct OutputFileCookie {
     }
 };
 
+OutputFile::OutputFile()
+    : OutputFile(Files())
+{
+}
+
+OutputFile::OutputFile(FileSystem& files)
+    : files_(files)
+{
+}
+
 OutputFile::~OutputFile()
 {
     Discard();
@@ -149,20 +159,20 @@ status_t OutputFile::Open(const char* path)
     failure_ = B_OK;
     path_ = path;
     Kept kept;
-    if (const status_t checked = CheckName(path, &replacing_, &kept); checked != B_OK)
+    if (const status_t checked = CheckName(files_, path, &replacing_, &kept); checked != B_OK)
         return checked;
-    fd_ = System().open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = files_.Open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
     // Kernels without O_TMPFILE take it for a plain open of the folder: EISDIR.
     if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
         named_ = TakeHiddenName(path_, [this](const char* name) {
-            fd_ = System().open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd_ = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             return fd_ >= 0;
         });
     }
     if (fd_ < 0)
         return StatusFromErrno(errno);
-    if (kept.any && KeepOwnerAndMode(fd_, kept) != 0)
+    if (kept.any && KeepOwnerAndMode(files_, fd_, kept) != 0)
         Fail(errno);
     if (failure_ == B_OK)
         fp_ = fopencookie(this, "w", {nullptr, OutputFileCookie::Write, nullptr, nullptr});
@@ -188,7 +198,7 @@ status_t OutputFile::Commit()
         LinkUnnamed();
     CloseFile();
     if (failure_ == B_OK && named_ != path_ &&
-        System().rename(named_.c_str(), path_.c_str()) != 0)
+        files_.Rename(named_.c_str(), path_.c_str()) != 0)
         Fail(errno);
     if (failure_ != B_OK) {
         Discard();
@@ -204,7 +214,7 @@ void OutputFile::LinkUnnamed()
 {
     char self[32];
     std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    const auto link = [&self](const char* name) { return System().link(self, name) == 0; };
+    const auto link = [this, &self](const char* name) { return files_.Link(self, name) == 0; };
     if (replacing_)
         named_ = TakeHiddenName(path_, link);
     else if (link(path_.c_str()))
@@ -215,7 +225,7 @@ void OutputFile::LinkUnnamed()
 
 void OutputFile::CloseFile()
 {
-    const int result = System().close(fd_);
+    const int result = files_.Close(fd_);
     fd_ = -1;
     if (result != 0)
         Fail(errno);
@@ -230,7 +240,7 @@ void OutputFile::Discard()
     if (fd_ >= 0)
         CloseFile();
     if (!named_.empty())
-        System().unlink(named_.c_str());
+        files_.Unlink(named_.c_str());
     named_.clear();
     unnamed_ = false;
     replacing_ = false;

@@ -1,19 +1,20 @@
-// SmallFile.cpp: a bounded read through open, fstat and read.
+// SmallFile.cpp: a bounded read through open, fstat and read of a file system.
 #include "platform/SmallFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/linux/FileSystem.h"
 
 namespace {
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
+    FileDescriptor(FileSystem& files, int fd) : files_(files), fd_(fd) {}
     ~FileDescriptor()
     {
         if (fd_ >= 0)
-            close(fd_);
+            files_.Close(fd_);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -21,13 +22,14 @@ public:
     int Get() const { return fd_; }
 
 private:
+    FileSystem& files_;
     int fd_;
 };
 
-status_t CheckKind(int fd, std::size_t limit)
+status_t CheckKind(FileSystem& files, int fd, std::size_t limit)
 {
     struct stat st;
-    if (fstat(fd, &st) != 0)
+    if (files.Fstat(fd, &st) != 0)
         return StatusFromErrno(errno);
     if (S_ISDIR(st.st_mode))
         return StatusFromErrno(EISDIR);
@@ -40,17 +42,22 @@ status_t CheckKind(int fd, std::size_t limit)
 
 status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
 {
+    return ReadSmallFile(Files(), path, limit, bytes);
+}
+
+status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes)
+{
     // Non-blocking, so that opening a FIFO returns at once and is then refused.
-    const FileDescriptor file(open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    const FileDescriptor file(files, files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (file.Get() < 0)
         return StatusFromErrno(errno);
-    if (const status_t status = CheckKind(file.Get(), limit); status != B_OK)
+    if (const status_t status = CheckKind(files, file.Get(), limit); status != B_OK)
         return status;
     // One byte more than the bound shows a file that grew past it since fstat.
     bytes.resize(limit + 1);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = read(file.Get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t got = files.Read(file.Get(), bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)

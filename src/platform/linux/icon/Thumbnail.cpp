@@ -5,13 +5,13 @@
 
 #include <fcntl.h>
 #include <gio/gio.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
 
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/icon/ImageEnd.h"
 
 namespace {
@@ -24,13 +24,14 @@ constexpr std::int64_t kMaxImagePixels = 100'000'000;
 // A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
 constexpr int kThumbnailEdge = 128;
 
-// A file descriptor, closed with its scope.
+// A file descriptor of `files`, closed with its scope.
 struct OpenFile {
+    FileSystem& files;
     int fd;
     ~OpenFile()
     {
         if (fd >= 0)
-            close(fd);
+            files.Close(fd);
     }
 };
 
@@ -121,14 +122,15 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer ref
 // then the rest of its `size` bytes, read into `bytes` as they go. False when reading fails
 // or the loader refuses or fails; `bytes` then holds what was read. A file that shrinks
 // meanwhile leaves `bytes` short.
-bool Fed(int fd, std::size_t size, GdkPixbufLoader* loader, const bool& refused, std::string& bytes)
+bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const bool& refused,
+         std::string& bytes)
 {
     constexpr std::size_t kBlock = 65536;
     bytes.reserve(size);
     for (std::size_t done = 0; done < size;) {
         if (done == bytes.size()) {
             bytes.resize(std::min(size, done + kBlock));
-            const ssize_t got = read(fd, bytes.data() + done, bytes.size() - done);
+            const ssize_t got = file.files.Read(file.fd, bytes.data() + done, bytes.size() - done);
             bytes.resize(done + std::size_t(std::max<ssize_t>(got, 0)));
             if (got <= 0)
                 return got == 0;
@@ -145,12 +147,13 @@ bool Fed(int fd, std::size_t size, GdkPixbufLoader* loader, const bool& refused,
 // One loader's reading of the picture (see Fed), fitted and turned upright; null when it is
 // not a whole picture within the limits, with `failed` set when the loader made no picture
 // of the bytes (not when it was stopped for the picture's size).
-GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, int fd, std::size_t size,
+GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const OpenFile& file,
+                             std::size_t size,
                              std::string& bytes, bool& failed)
 {
     bool refused = false;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
-    const bool fed = Fed(fd, size, loader.get(), refused, bytes);
+    const bool fed = Fed(file, size, loader.get(), refused, bytes);
     // A loader must be closed, whatever happened, before it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     // Some loaders close without an error, and without a picture, on bytes not their own.
@@ -165,11 +168,11 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, int fd, 
 // named gdk-pixbuf format, which saves guessing the format from the bytes; when that
 // format fails on them (a file under a misleading name), or with no format named, by the
 // format gdk-pixbuf guesses. A picture refused for its size stays refused.
-GObjectPtr<GdkPixbuf> Decoded(const char* path, const char* format)
+GObjectPtr<GdkPixbuf> Decoded(FileSystem& files, const char* path, const char* format)
 {
-    const OpenFile file{open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+    const OpenFile file{files, files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)};
     struct stat st;
-    if (file.fd < 0 || fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
+    if (file.fd < 0 || files.Fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
         return nullptr;
     const std::size_t size = std::size_t(st.st_size);
     std::string bytes;
@@ -177,13 +180,13 @@ GObjectPtr<GdkPixbuf> Decoded(const char* path, const char* format)
     if (format != nullptr) {
         const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
         if (named) {
-            GObjectPtr<GdkPixbuf> picture = Loaded(named, file.fd, size, bytes, failed);
+            GObjectPtr<GdkPixbuf> picture = Loaded(named, file, size, bytes, failed);
             if (!failed)
                 return picture;
         }
     }
     const GObjectPtr<GdkPixbufLoader> guessing(gdk_pixbuf_loader_new());
-    return Loaded(guessing, file.fd, size, bytes, failed);
+    return Loaded(guessing, file, size, bytes, failed);
 }
 
 }  // namespace
@@ -198,8 +201,8 @@ bool ThumbnailsShown(GFile* file, const struct stat& link)
     return preference == "always" || !IsRemote(file);
 }
 
-GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
-                                     GFileInfo* info)
+GObjectPtr<GdkPixbuf> EntryThumbnail(FileSystem& files, const std::string& path,
+                                     const struct stat& link, GFileInfo* info)
 {
     const char* format = PixbufFormat(g_file_info_get_content_type(info));
     const bool image = format != nullptr;
@@ -208,10 +211,10 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
     const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
-        return Decoded(cached, nullptr);
+        return Decoded(files, cached, nullptr);
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return nullptr;
-    return Decoded(path.c_str(), format);
+    return Decoded(files, path.c_str(), format);
 }

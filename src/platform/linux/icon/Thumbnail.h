@@ -9,6 +9,8 @@
 
 #include "platform/linux/GObjectPtr.h"
 
+class FileSystem;
+
 // The GIO attributes EntryThumbnail reads, to be queried along with any others the caller
 // needs, without following links.
 inline constexpr char kThumbnailAttributes[] = G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
@@ -24,5 +26,6 @@ bool ThumbnailsShown(GFile* file, const struct stat& link);
 // from an image gdk-pixbuf reads, at most the cache's normal size (128 px). Null where the
 // file manager shows the icon: for a file whose thumbnailing failed, and for an image that
 // is too large, broken or not an image at all. Never writes to the cache.
-GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
-                                     GFileInfo* info);
+// The file and cached thumbnail are read through `files`.
+GObjectPtr<GdkPixbuf> EntryThumbnail(FileSystem& files, const std::string& path,
+                                     const struct stat& link, GFileInfo* info);

@@ -9,6 +9,7 @@
 #include "platform/NodeInfo.h"
 #include "platform/Path.h"
 #include "platform/linux/icon/BuiltinIcons.h"
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/ThemeIcons.h"
@@ -58,13 +59,14 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
 
 // The entry's icon: its thumbnail where the file manager draws one (mapped anew each
 // time; only theme icons are kept), else the theme's for it, else the built-in one.
-status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
+status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
+                   MappedIcon* icon)
 {
     const GObjectPtr<GFile> file(g_file_new_for_path(path));
     const bool thumbnails = ThumbnailsShown(file.get(), entry);
     const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), thumbnails);
     if (thumbnails && info) {
-        if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry, info.get()))
+        if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(files, path, entry, info.get()))
             return MapOntoPalette(thumbnail.get(), icon);
         SetContentTypeIcon(info.get());
     }
@@ -91,11 +93,12 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     const BPath path(ref);
     if (path.InitCheck() != B_OK)
         return path.InitCheck();
+    FileSystem& files = Files();
     struct stat entry;
-    if (lstat(path.Path(), &entry) != 0)
+    if (files.Lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
     MappedIcon mapped;
-    if (const status_t picked = EntryIcon(path.Path(), entry, &mapped); picked != B_OK)
+    if (const status_t picked = EntryIcon(files, path.Path(), entry, &mapped); picked != B_OK)
         return picked;
     auto* bits = static_cast<uint8*>(icon->Bits());
     for (int y = 0; y < kIconSize; ++y)
