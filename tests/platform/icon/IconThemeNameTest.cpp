@@ -29,6 +29,21 @@ std::string Naming(const std::string& theme)
     return "[Settings]\ngtk-icon-theme-name=" + theme + "\n";
 }
 
+TEST(IconThemeName, OnlyAFolderOfItsOwnIsAName)
+{
+    const struct {
+        const char* name;
+        bool is_name;
+    } cases[] = {
+        {"Adwaita", true},   {"breeze-dark", true}, {".hidden", true}, {"...", true},
+        {"a..b", true},      {".", false},          {"..", false},     {"/", false},
+        {"a/b", false},      {"../x", false},       {"/usr/share/icons/hicolor", false},
+        {"trailing/", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsIconThemeName(c.name), c.is_name) << c.name;
+}
+
 TEST(IconThemeName, WithoutADisplayFollowsGtksOrder)
 {
     const struct {
@@ -53,6 +68,9 @@ TEST(IconThemeName, WithoutADisplayFollowsGtksOrder)
         {"the key in another group", {"[Other]\ngtk-icon-theme-name=X\n"}, true, "FromGSettings"},
         {"a theme that is not installed is still the name", {Naming("NoSuchTheme")}, true,
          "NoSuchTheme"},
+        {"a path names nothing", {Naming("System"), Naming("../../tmp/x")}, true, "System"},
+        {"nor does \"..\"", {Naming("..")}, true, "FromGSettings"},
+        {"nor does \".\"", {Naming(".")}, false, "Adwaita"},
     };
     const InterfaceSchema schema("FromGSettings");
     ASSERT_TRUE(schema.Compiled());
@@ -164,6 +182,30 @@ TEST(IconThemeName, WithADisplayItsSettingWins)
     ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"FromXsettings\""));
     for (const Case& c : with_xsettings)
         check(c);
+}
+
+// A display whose settings manager names a path instead of a theme names none.
+TEST(IconThemeName, ADisplaysPathIsNoName)
+{
+    XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb cannot start here";
+    TempDir user, nothing;
+    std::filesystem::create_directories(user / "gtk-3.0");
+    std::ofstream(user / "gtk-3.0/settings.ini") << Naming("FromUserIni");
+    ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"../../tmp/x\""));
+    const struct {
+        const TempDir& config;
+        const char* expected;
+    } cases[] = {{user, "FromUserIni"}, {nothing, "Adwaita"}};
+    for (const auto& c : cases) {
+        const RunResult run =
+            ProbeWith({"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(),
+                       "XDG_CONFIG_HOME=" + c.config.Path(), "XDG_CONFIG_DIRS=" + nothing.Path()});
+        EXPECT_EQ(run.status, 0) << c.expected;
+        EXPECT_EQ(run.out, std::string(c.expected) + "\n");
+        EXPECT_EQ(run.err, "") << c.expected;
+    }
 }
 
 // As GTK on Wayland (checked against it under a headless Weston): GSettings' key as it

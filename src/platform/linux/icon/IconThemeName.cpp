@@ -32,7 +32,9 @@ std::optional<std::string> SettingsFileName(const std::string& file)
         return std::nullopt;
     const GChars name(
         g_key_file_get_string(keys.get(), "Settings", "gtk-icon-theme-name", nullptr));
-    return name ? std::optional<std::string>(name.get()) : std::nullopt;
+    if (!name || !IsIconThemeName(name.get()))
+        return std::nullopt;
+    return std::string(name.get());
 }
 
 // As GTK reads them: each file that names a theme overrides the ones before.
@@ -112,10 +114,20 @@ XSettingsAnswer DisplayIconTheme(const IconThemeSources& sources)
     const char* x11 = g_getenv("DISPLAY");
     if (IsSet(wayland) && CompositorListens(wayland))
         return {true, GSettingsValue(sources)};
-    return IsSet(x11) ? ReadXSetting(x11, "Net/IconThemeName") : XSettingsAnswer{};
+    if (!IsSet(x11))
+        return {};
+    XSettingsAnswer answer = ReadXSetting(x11, "Net/IconThemeName");
+    if (answer.value && !IsIconThemeName(*answer.value))
+        answer.value.reset();
+    return answer;
 }
 
 }  // namespace
+
+bool IsIconThemeName(std::string_view name)
+{
+    return name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
 
 IconThemeSources DesktopIconThemeSources()
 {

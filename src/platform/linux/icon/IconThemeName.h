@@ -4,6 +4,7 @@
 #include <gio/gio.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Where GTK finds the icon theme's name besides the display: settings.ini and GSettings
@@ -16,6 +17,11 @@ struct IconThemeSources {
     // The GSettings backend; nullptr: the default one.
     GSettingsBackend* backend = nullptr;
 };
+
+// Whether a source's value can name a theme: a theme is a folder of its own in the icon
+// folders, so a name holding a '/', or "." or "..", would reach some other folder. Such a
+// value counts as naming none.
+bool IsIconThemeName(std::string_view name);
 
 // GTK's own sources on this machine: its settings.ini files (its data folder, /etc,
 // each $XDG_CONFIG_DIRS, then $XDG_CONFIG_HOME) and the default schema source.
