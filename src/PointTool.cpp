@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QuesselConfig.h"
 #include "platform/LocalPath.h"
 #include "platform/OutputFile.h"
 #include "platform/SmallFile.h"
@@ -22,7 +23,61 @@ std::string StatusText(status_t status)
     return "failed (status " + std::to_string(status) + ")";
 }
 
+// Takes the option at argv[*index]: "--help", "--version", or "-L VALUE" or "-LVALUE" for a
+// letter L of the tool's, moving *index past a value taken from the next argument.
+// Returns -1 to go on, else the exit status.
+int ReadOption(const ToolInfo& tool, int argc, char** argv, int* index, ToolArguments& arguments)
+{
+    const std::string option = argv[*index];
+    if (option == "--help") {
+        std::printf("usage: %s\n%s", tool.usage, tool.help);
+        return 0;
+    }
+    if (option == "--version") {
+        std::printf("%s %s\n", tool.program, QUESSEL_VERSION);
+        return 0;
+    }
+    const char letter = option[1];
+    if (letter == '-' || std::strchr(tool.value_options, letter) == nullptr)
+        return CommandLineError(tool, "unknown option '" + option + "' (see --help)");
+    if (option.size() > 2)
+        arguments.values[letter] = option.substr(2);
+    else if (*index + 1 < argc)
+        arguments.values[letter] = argv[++*index];
+    else
+        return CommandLineError(tool, "option '" + option + "' needs a value (see --help)");
+    return -1;
+}
+
 }  // namespace
+
+int ReadArguments(const ToolInfo& tool, int argc, char** argv, ToolArguments& arguments)
+{
+    bool options_ended = false;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (options_ended || argument.size() < 2 || argument[0] != '-') {
+            arguments.operands.push_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (const int status = ReadOption(tool, argc, argv, &index, arguments);
+                   status >= 0) {
+            return status;
+        }
+    }
+    return -1;
+}
+
+int CommandLineError(const ToolInfo& tool, const std::string& message)
+{
+    Fail(tool.program, message);
+    return 2;
+}
+
+int UsageError(const ToolInfo& tool)
+{
+    return CommandLineError(tool, std::string("usage: ") + tool.usage);
+}
 
 bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error)
 {
