@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "QuesselConfig.h"
+#include "platform/InPlaceFile.h"
 #include "platform/LocalPath.h"
 #include "platform/OutputFile.h"
 #include "platform/SmallFile.h"
@@ -18,6 +19,8 @@ std::string StatusText(status_t status)
         return "larger than " + std::to_string(kMaxPointFileSize) + " bytes";
     if (status == B_BAD_TYPE || status == B_FILE_EXISTS)
         return "not a regular file";
+    if (status == StatusFromErrno(ELOOP))
+        return "a symbolic link";
     if (status < 0 && status > B_ERROR)  // an errno
         return std::strerror(-status);
     return "failed (status " + std::to_string(status) + ")";
@@ -99,10 +102,11 @@ bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std
     return true;
 }
 
-// The new file takes the name only once whole; on any failure it is discarded unseen.
-status_t WriteWhole(const char* output, const std::function<status_t(std::FILE*)>& write)
+// Open, write, commit; a file that is not committed takes back what it has written.
+template <class File>
+status_t WriteThrough(const char* output, const std::function<status_t(std::FILE*)>& write)
 {
-    OutputFile file;
+    File file;
     if (const status_t status = file.Open(output); status != B_OK)
         return status;
     if (const status_t status = write(file.Stream()); status != B_OK)
@@ -110,10 +114,11 @@ status_t WriteWhole(const char* output, const std::function<status_t(std::FILE*)
     return file.Commit();
 }
 
-bool WriteOutput(const char* output, const std::function<status_t(std::FILE*)>& write,
-                 std::string& error)
+bool WriteOutput(const char* output, OutputWay way,
+                 const std::function<status_t(std::FILE*)>& write, std::string& error)
 {
-    const status_t status = WriteWhole(output, write);
+    const status_t status = way == OutputWay::kInPlace ? WriteThrough<InPlaceFile>(output, write)
+                                                       : WriteThrough<OutputFile>(output, write);
     if (status != B_OK)
         error = std::string(output) + ": " + StatusText(status);
     return status == B_OK;

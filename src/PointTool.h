@@ -42,10 +42,15 @@ int UsageError(const ToolInfo& tool);
 // argument, and the result is false.
 bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error);
 
-// Writes `output` whole through `write`, or leaves what was there; on failure (of
-// `write`, or of the file) `error` says why.
-bool WriteOutput(const char* output, const std::function<status_t(std::FILE*)>& write,
-                 std::string& error);
+// How an output is written: replaced only once whole (what was at its name stays on any
+// failure), or written into the very file at its name (for a caller that reads it back
+// through its own handle; on failure it is left empty, or removed when it was not there).
+enum class OutputWay { kReplace, kInPlace };
+
+// Writes `output` through `write` the given way; on failure (of `write`, or of the file)
+// `error` says why.
+bool WriteOutput(const char* output, OutputWay way,
+                 const std::function<status_t(std::FILE*)>& write, std::string& error);
 
 // Prints "PROGRAM: MESSAGE" as one line on standard error; returns the exit status 1.
 int Fail(const char* program, const std::string& message);

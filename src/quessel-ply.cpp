@@ -38,5 +38,6 @@ int main(int argc, char** argv)
                    ? B_OK
                    : StatusFromErrno(errno);
     };
-    return WriteOutput(output.c_str(), write, error) ? 0 : Fail(kTool.program, error);
+    return WriteOutput(output.c_str(), OutputWay::kReplace, write, error) ? 0
+                                                                          : Fail(kTool.program, error);
 }

@@ -49,6 +49,6 @@ int main(int argc, char** argv)
     const auto write = [&image](std::FILE* stream) {
         return WritePng(image.pixels.data(), image.width, image.height, stream);
     };
-    return WriteOutput(arguments.operands[1].c_str(), write, error) ? 0
+    return WriteOutput(arguments.operands[1].c_str(), OutputWay::kInPlace, write, error) ? 0
                                                                    : Fail(kTool.program, error);
 }

@@ -437,24 +437,60 @@ TEST_F(PointToolsOutputTest, AnOutputThatCannotBeWrittenLeavesNoFile)
               (std::vector<std::string>{"fifo.ply", "my points ü.trelvix", "taken.png"}));
 }
 
-TEST_F(PointToolsOutputTest, AFullDiskLeavesTheOldFileAndNoNewOne)
+// A thumbnail service makes the output file, keeps it open and reads the picture back
+// through its own handle: the picture must be in that very file.
+TEST_F(PointToolsOutputTest, TheThumbnailGoesIntoTheFileItsCallerHolds)
+{
+    const std::string output = dir_ / "tumbler-XXXXXX";
+    std::string name = output;
+    const int held = mkstemp(name.data());
+    ASSERT_GE(held, 0);
+    const RunResult run = RunProgram({kThumbnailer, "-s", "96", input_, name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string bytes(1 << 20, '\0');
+    const ssize_t got = pread(held, bytes.data(), bytes.size(), 0);
+    close(held);
+    ASSERT_GT(got, 0);
+    bytes.resize(std::size_t(got));
+    WriteFile(dir_ / "read back.png", bytes);
+    EXPECT_EQ(LoadPng(dir_ / "read back.png").width, 96);
+    EXPECT_EQ(Read(name), bytes);
+}
+
+TEST_F(PointToolsOutputTest, AThumbnailIsNeverWrittenThroughALink)
+{
+    WriteFile(dir_ / "victim", "precious\n");
+    ASSERT_EQ(symlink("victim", (dir_ / "t.png").c_str()), 0);
+    const RunResult run = RunProgram({kThumbnailer, "-s", "64", input_, dir_ / "t.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quessel-thumbnailer: " + (dir_ / "t.png") + ": a symbolic link\n");
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+}
+
+// The exporter's earlier output stays whole; the thumbnailer's caller keeps its file,
+// emptied, and a fresh name is left free.
+TEST_F(PointToolsOutputTest, AFullDiskLeavesNoPartOfTheNewFile)
 {
     const std::string small = dir_ / "small";
     std::filesystem::create_directory(small);
     Mount tmpfs("tmpfs", small, "size=8k");
     if (!tmpfs.Mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root";
-    WriteFile(small + "/old", "old\n");
-    const std::vector<std::vector<std::string>> commands = {
-        {kPly, input_, small + "/old"},
-        {kThumbnailer, "-s", "2048", input_, small + "/old"},
+    const struct {
+        std::vector<std::string> argv;
+        std::string left;
+    } cases[] = {
+        {{kPly, input_, small + "/old"}, "old\n"},
+        {{kThumbnailer, "-s", "2048", input_, small + "/old"}, ""},
+        {{kThumbnailer, "-s", "2048", input_, small + "/fresh.png"}, "old\n"},
     };
-    for (const std::vector<std::string>& argv : commands) {
-        const RunResult run = RunProgram(argv);
-        EXPECT_EQ(run.status, 1) << argv[0];
+    for (const auto& c : cases) {
+        WriteFile(small + "/old", "old\n");
+        const RunResult run = RunProgram(c.argv);
+        EXPECT_EQ(run.status, 1) << c.argv[0];
         EXPECT_NE(run.err.find(": No space left on device\n"), std::string::npos) << run.err;
-        EXPECT_EQ(Read(small + "/old"), "old\n");
-        EXPECT_EQ(Listing(small), std::vector<std::string>{"old"});
+        EXPECT_EQ(Read(small + "/old"), c.left) << c.argv.back();
+        EXPECT_EQ(Listing(small), std::vector<std::string>{"old"}) << c.argv.back();
     }
 }
 
