@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "QuesselConfig.h"
+#include "platform/InPlaceFile.h"
 #include "platform/LocalPath.h"
 #include "platform/OutputFile.h"
 #include "platform/SmallFile.h"
@@ -17,12 +19,68 @@ std::string StatusText(status_t status)
         return "larger than " + std::to_string(kMaxPointFileSize) + " bytes";
     if (status == B_BAD_TYPE || status == B_FILE_EXISTS)
         return "not a regular file";
+    if (status == StatusFromErrno(ELOOP))
+        return "a symbolic link";
     if (status < 0 && status > B_ERROR)  // an errno
         return std::strerror(-status);
     return "failed (status " + std::to_string(status) + ")";
 }
 
+// Takes the option at argv[*index]: "--help", "--version", or "-L VALUE" or "-LVALUE" for a
+// letter L of the tool's, moving *index past a value taken from the next argument.
+// Returns -1 to go on, else the exit status.
+int ReadOption(const ToolInfo& tool, int argc, char** argv, int* index, ToolArguments& arguments)
+{
+    const std::string option = argv[*index];
+    if (option == "--help") {
+        std::printf("usage: %s\n%s", tool.usage, tool.help);
+        return 0;
+    }
+    if (option == "--version") {
+        std::printf("%s %s\n", tool.program, QUESSEL_VERSION);
+        return 0;
+    }
+    const char letter = option[1];
+    if (letter == '-' || std::strchr(tool.value_options, letter) == nullptr)
+        return CommandLineError(tool, "unknown option '" + option + "' (see --help)");
+    if (option.size() > 2)
+        arguments.values[letter] = option.substr(2);
+    else if (*index + 1 < argc)
+        arguments.values[letter] = argv[++*index];
+    else
+        return CommandLineError(tool, "option '" + option + "' needs a value (see --help)");
+    return -1;
+}
+
 }  // namespace
+
+int ReadArguments(const ToolInfo& tool, int argc, char** argv, ToolArguments& arguments)
+{
+    bool options_ended = false;
+    for (int index = 1; index < argc; ++index) {
+        const std::string argument = argv[index];
+        if (options_ended || argument.size() < 2 || argument[0] != '-') {
+            arguments.operands.push_back(argument);
+        } else if (argument == "--") {
+            options_ended = true;
+        } else if (const int status = ReadOption(tool, argc, argv, &index, arguments);
+                   status >= 0) {
+            return status;
+        }
+    }
+    return -1;
+}
+
+int CommandLineError(const ToolInfo& tool, const std::string& message)
+{
+    Fail(tool.program, message);
+    return 2;
+}
+
+int UsageError(const ToolInfo& tool)
+{
+    return CommandLineError(tool, std::string("usage: ") + tool.usage);
+}
 
 bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error)
 {
@@ -44,10 +102,11 @@ bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std
     return true;
 }
 
-// The new file takes the name only once whole; on any failure it is discarded unseen.
-status_t WriteWhole(const char* output, const std::function<status_t(std::FILE*)>& write)
+// Open, write, commit; a file that is not committed takes back what it has written.
+template <class File>
+status_t WriteThrough(const char* output, const std::function<status_t(std::FILE*)>& write)
 {
-    OutputFile file;
+    File file;
     if (const status_t status = file.Open(output); status != B_OK)
         return status;
     if (const status_t status = write(file.Stream()); status != B_OK)
@@ -55,10 +114,11 @@ status_t WriteWhole(const char* output, const std::function<status_t(std::FILE*)
     return file.Commit();
 }
 
-bool WriteOutput(const char* output, const std::function<status_t(std::FILE*)>& write,
-                 std::string& error)
+bool WriteOutput(const char* output, OutputWay way,
+                 const std::function<status_t(std::FILE*)>& write, std::string& error)
 {
-    const status_t status = WriteWhole(output, write);
+    const status_t status = way == OutputWay::kInPlace ? WriteThrough<InPlaceFile>(output, write)
+                                                       : WriteThrough<OutputFile>(output, write);
     if (status != B_OK)
         error = std::string(output) + ": " + StatusText(status);
     return status == B_OK;

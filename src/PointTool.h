@@ -3,20 +3,54 @@
 
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "platform/SupportDefs.h"
 #include "point/PointFileReader.h"
+
+// What a point file tool says about itself on its command line.
+struct ToolInfo {
+    const char* program;        // its name, which opens each of its messages
+    const char* usage;          // its synopsis
+    const char* help;           // what --help prints after the synopsis
+    const char* value_options;  // the letters of its options that take a value
+};
+
+// A command line as the tools read it: options (anywhere before "--"), then operands.
+struct ToolArguments {
+    std::vector<std::string> operands;
+    std::map<char, std::string> values;  // by option letter, the last one given
+};
+
+// Reads `argv` into `arguments`. "--help" prints the synopsis and help on standard output
+// and "--version" the program and version, each giving exit status 0; an unknown option,
+// or one without its value, prints one line on standard error and gives 2. Returns -1
+// when the tool is to go on with `arguments`, else the exit status to end with.
+int ReadArguments(const ToolInfo& tool, int argc, char** argv, ToolArguments& arguments);
+
+// Prints "PROGRAM: MESSAGE" as one line on standard error; returns the exit status 2 of a
+// command line the tool cannot take.
+int CommandLineError(const ToolInfo& tool, const std::string& message);
+
+// CommandLineError with the synopsis, for operands the tool cannot take.
+int UsageError(const ToolInfo& tool);
 
 // Loads the point file that `argument` names, a path or a URI, into `points`, and sets
 // `path` to its local path. On failure `error` says why in one line, naming the
 // argument, and the result is false.
 bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error);
 
-// Writes `output` whole through `write`, or leaves what was there; on failure (of
-// `write`, or of the file) `error` says why.
-bool WriteOutput(const char* output, const std::function<status_t(std::FILE*)>& write,
-                 std::string& error);
+// How an output is written: replaced only once whole (what was at its name stays on any
+// failure), or written into the very file at its name (for a caller that reads it back
+// through its own handle; on failure it is left empty, or removed when it was not there).
+enum class OutputWay { kReplace, kInPlace };
+
+// Writes `output` through `write` the given way; on failure (of `write`, or of the file)
+// `error` says why.
+bool WriteOutput(const char* output, OutputWay way,
+                 const std::function<status_t(std::FILE*)>& write, std::string& error);
 
 // Prints "PROGRAM: MESSAGE" as one line on standard error; returns the exit status 1.
 int Fail(const char* program, const std::string& message);

@@ -6,24 +6,38 @@
 
 namespace {
 
-constexpr char kProgram[] = "quessel-ply";
+constexpr ToolInfo kTool = {
+    "quessel-ply",
+    "quessel-ply INPUT [OUTPUT.ply]",
+    "Exports the point file INPUT, a path or a URI, as an ASCII PLY point cloud into\n"
+    "OUTPUT.ply, or beside it as INPUT.ply. Put -- before a name that begins with -.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n",
+    "",
+};
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3)
-        return Fail(kProgram, "usage: quessel-ply INPUT [OUTPUT.ply]");
+    ToolArguments arguments;
+    if (const int status = ReadArguments(kTool, argc, argv, arguments); status >= 0)
+        return status;
+    const std::vector<std::string>& operands = arguments.operands;
+    if (operands.empty() || operands.size() > 2)
+        return UsageError(kTool);
     PointCloud points;
     std::string input, error;
-    if (!LoadPoints(argv[1], points, input, error))
-        return Fail(kProgram, error);
-    const std::string output = argc == 3 ? argv[2] : input + ".ply";
+    if (!LoadPoints(operands[0].c_str(), points, input, error))
+        return Fail(kTool.program, error);
+    const std::string output = operands.size() == 2 ? operands[1] : input + ".ply";
     const std::string text = PlyText(points);
     const auto write = [&text](std::FILE* stream) {
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size()
                    ? B_OK
                    : StatusFromErrno(errno);
     };
-    return WriteOutput(output.c_str(), write, error) ? 0 : Fail(kProgram, error);
+    return WriteOutput(output.c_str(), OutputWay::kReplace, write, error) ? 0
+                                                                          : Fail(kTool.program, error);
 }

@@ -8,12 +8,22 @@
 
 namespace {
 
-constexpr char kProgram[] = "quessel-thumbnailer";
+constexpr ToolInfo kTool = {
+    "quessel-thumbnailer",
+    "quessel-thumbnailer -s SIZE INPUT OUTPUT.png",
+    "Draws the point file INPUT, a path or a URI, as a SIZE x SIZE picture and writes it\n"
+    "as PNG into the file OUTPUT.png, in place.\n"
+    "\n"
+    "  -s SIZE    the picture's width and height, 1 to 2048 pixels\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n",
+    "s",
+};
 
-bool ReadSize(const char* text, int& size)
+bool ReadSize(const std::string& text, int& size)
 {
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, size);
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, size);
     return error == std::errc() && stop == end && size >= kMinPictureSize &&
            size <= kMaxPictureSize;
 }
@@ -22,19 +32,23 @@ bool ReadSize(const char* text, int& size)
 
 int main(int argc, char** argv)
 {
+    ToolArguments arguments;
+    if (const int status = ReadArguments(kTool, argc, argv, arguments); status >= 0)
+        return status;
+    if (arguments.operands.size() != 2 || !arguments.values.contains('s'))
+        return UsageError(kTool);
     int size = 0;
-    if (argc != 5 || std::strcmp(argv[1], "-s") != 0)
-        return Fail(kProgram, "usage: quessel-thumbnailer -s SIZE INPUT OUTPUT.png");
-    if (!ReadSize(argv[2], size))
-        return Fail(kProgram, "the size must be a whole number from 1 to 2048, not '" +
-                                  std::string(argv[2]) + "'");
+    if (!ReadSize(arguments.values['s'], size))
+        return CommandLineError(kTool, "the size must be a whole number from 1 to 2048, not '" +
+                                           arguments.values['s'] + "'");
     PointCloud points;
     std::string input, error;
-    if (!LoadPoints(argv[3], points, input, error))
-        return Fail(kProgram, error);
+    if (!LoadPoints(arguments.operands[0].c_str(), points, input, error))
+        return Fail(kTool.program, error);
     const RgbaImage image = PointView(size).Render(points);
     const auto write = [&image](std::FILE* stream) {
         return WritePng(image.pixels.data(), image.width, image.height, stream);
     };
-    return WriteOutput(argv[4], write, error) ? 0 : Fail(kProgram, error);
+    return WriteOutput(arguments.operands[1].c_str(), OutputWay::kInPlace, write, error) ? 0
+                                                                   : Fail(kTool.program, error);
 }

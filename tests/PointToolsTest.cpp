@@ -349,19 +349,72 @@ TEST(PointToolsRefuse, BadCommandLines)
     const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
         {{kThumbnailer}, usage_thumbnailer},
         {{kThumbnailer, "-s", "128", "in"}, usage_thumbnailer},
-        {{kThumbnailer, "--size", "128", "in", "out"}, usage_thumbnailer},
+        {{kThumbnailer, "in", "out"}, usage_thumbnailer},
+        {{kThumbnailer, "-s", "128", "--", "-s", "in", "out"}, usage_thumbnailer},
+        {{kThumbnailer, "--size", "128", "in", "out"},
+         "quessel-thumbnailer: unknown option '--size' (see --help)\n"},
+        {{kThumbnailer, "-x", "128", "in", "out"},
+         "quessel-thumbnailer: unknown option '-x' (see --help)\n"},
+        {{kThumbnailer, "in", "out", "-s"},
+         "quessel-thumbnailer: option '-s' needs a value (see --help)\n"},
         {{kThumbnailer, "-s", "0", "in", "out"}, bad_size + "0'\n"},
-        {{kThumbnailer, "-s", "2049", "in", "out"}, bad_size + "2049'\n"},
+        {{kThumbnailer, "-s2049", "in", "out"}, bad_size + "2049'\n"},
         {{kThumbnailer, "-s", "12x", "in", "out"}, bad_size + "12x'\n"},
         {{kThumbnailer, "-s", "", "in", "out"}, bad_size + "'\n"},
         {{kPly}, usage_ply},
         {{kPly, "a", "b", "c"}, usage_ply},
+        {{kPly, "--"}, usage_ply},
+        {{kPly, "-s", "1", "in"}, "quessel-ply: unknown option '-s' (see --help)\n"},
+        {{kPly, "in", "--verbose"}, "quessel-ply: unknown option '--verbose' (see --help)\n"},
+        {{kPly, "--help=all"}, "quessel-ply: unknown option '--help=all' (see --help)\n"},
     };
     for (const auto& [argv, message] : cases) {
         const RunResult run = RunProgram(argv);
-        EXPECT_EQ(run.status, 1) << message;
+        EXPECT_EQ(run.status, 2) << message;
         EXPECT_EQ(run.err, message);
+        EXPECT_EQ(run.out, "") << message;
     }
+}
+
+// --help and --version answer on standard output wherever they stand before "--", and
+// nothing else happens.
+TEST_F(PointToolsTest, HelpAndVersion)
+{
+    const struct {
+        std::vector<std::string> argv;
+        std::string first_line;
+    } cases[] = {
+        {{kThumbnailer, "--help"}, "usage: quessel-thumbnailer -s SIZE INPUT OUTPUT.png"},
+        {{kThumbnailer, "-s", "64", input_, dir_ / "t.png", "--help"},
+         "usage: quessel-thumbnailer -s SIZE INPUT OUTPUT.png"},
+        {{kThumbnailer, "--version", "--bogus"}, std::string("quessel-thumbnailer ") + QUESSEL_VERSION},
+        {{kPly, "--help"}, "usage: quessel-ply INPUT [OUTPUT.ply]"},
+        {{kPly, input_, "--version"}, std::string("quessel-ply ") + QUESSEL_VERSION},
+    };
+    for (const auto& c : cases) {
+        const RunResult run = RunProgram(c.argv);
+        EXPECT_EQ(run.status, 0) << c.first_line;
+        EXPECT_EQ(run.err, "") << c.first_line;
+        EXPECT_EQ(run.out.substr(0, run.out.find('\n')), c.first_line);
+        EXPECT_EQ(run.out.back(), '\n') << c.first_line;
+    }
+    EXPECT_EQ(Listing(dir_.Path()), std::vector<std::string>{"my points ü.trelvix"});
+}
+
+// After "--" a name that begins with "-" is a name, and options may come after operands.
+TEST_F(PointToolsTest, NamesAfterTheEndOfOptions)
+{
+    std::filesystem::rename(input_, dir_ / "-p.trelvix");
+    RunOptions in_folder;
+    in_folder.cwd = dir_.Path();
+    RunResult run = RunProgram({kPly, "--", "-p.trelvix", "--version"}, in_folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(Read(dir_ / "--version"), PlyText(points_));
+    run = RunProgram({kThumbnailer, "-p.trelvix", "-s", "64", "out.png"}, in_folder);
+    EXPECT_EQ(run.status, 2);
+    run = RunProgram({kThumbnailer, "-s64", "--", "-p.trelvix", "-s.png"}, in_folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LoadPng(dir_ / "-s.png").width, 64);
 }
 
 class PointToolsOutputTest : public PointToolsTest {};
@@ -384,24 +437,60 @@ TEST_F(PointToolsOutputTest, AnOutputThatCannotBeWrittenLeavesNoFile)
               (std::vector<std::string>{"fifo.ply", "my points ü.trelvix", "taken.png"}));
 }
 
-TEST_F(PointToolsOutputTest, AFullDiskLeavesTheOldFileAndNoNewOne)
+// A thumbnail service makes the output file, keeps it open and reads the picture back
+// through its own handle: the picture must be in that very file.
+TEST_F(PointToolsOutputTest, TheThumbnailGoesIntoTheFileItsCallerHolds)
+{
+    const std::string output = dir_ / "tumbler-XXXXXX";
+    std::string name = output;
+    const int held = mkstemp(name.data());
+    ASSERT_GE(held, 0);
+    const RunResult run = RunProgram({kThumbnailer, "-s", "96", input_, name});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string bytes(1 << 20, '\0');
+    const ssize_t got = pread(held, bytes.data(), bytes.size(), 0);
+    close(held);
+    ASSERT_GT(got, 0);
+    bytes.resize(std::size_t(got));
+    WriteFile(dir_ / "read back.png", bytes);
+    EXPECT_EQ(LoadPng(dir_ / "read back.png").width, 96);
+    EXPECT_EQ(Read(name), bytes);
+}
+
+TEST_F(PointToolsOutputTest, AThumbnailIsNeverWrittenThroughALink)
+{
+    WriteFile(dir_ / "victim", "precious\n");
+    ASSERT_EQ(symlink("victim", (dir_ / "t.png").c_str()), 0);
+    const RunResult run = RunProgram({kThumbnailer, "-s", "64", input_, dir_ / "t.png"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quessel-thumbnailer: " + (dir_ / "t.png") + ": a symbolic link\n");
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+}
+
+// The exporter's earlier output stays whole; the thumbnailer's caller keeps its file,
+// emptied, and a fresh name is left free.
+TEST_F(PointToolsOutputTest, AFullDiskLeavesNoPartOfTheNewFile)
 {
     const std::string small = dir_ / "small";
     std::filesystem::create_directory(small);
     Mount tmpfs("tmpfs", small, "size=8k");
     if (!tmpfs.Mounted())
         GTEST_SKIP() << "mounting a small tmpfs needs root";
-    WriteFile(small + "/old", "old\n");
-    const std::vector<std::vector<std::string>> commands = {
-        {kPly, input_, small + "/old"},
-        {kThumbnailer, "-s", "2048", input_, small + "/old"},
+    const struct {
+        std::vector<std::string> argv;
+        std::string left;
+    } cases[] = {
+        {{kPly, input_, small + "/old"}, "old\n"},
+        {{kThumbnailer, "-s", "2048", input_, small + "/old"}, ""},
+        {{kThumbnailer, "-s", "2048", input_, small + "/fresh.png"}, "old\n"},
     };
-    for (const std::vector<std::string>& argv : commands) {
-        const RunResult run = RunProgram(argv);
-        EXPECT_EQ(run.status, 1) << argv[0];
+    for (const auto& c : cases) {
+        WriteFile(small + "/old", "old\n");
+        const RunResult run = RunProgram(c.argv);
+        EXPECT_EQ(run.status, 1) << c.argv[0];
         EXPECT_NE(run.err.find(": No space left on device\n"), std::string::npos) << run.err;
-        EXPECT_EQ(Read(small + "/old"), "old\n");
-        EXPECT_EQ(Listing(small), std::vector<std::string>{"old"});
+        EXPECT_EQ(Read(small + "/old"), c.left) << c.argv.back();
+        EXPECT_EQ(Listing(small), std::vector<std::string>{"old"}) << c.argv.back();
     }
 }
 
