@@ -10,7 +10,7 @@
 #include <filesystem>
 
 #include "BatchSupport.h"
-#include "point/IconSize.h"
+#include "point/PointFormat.h"
 #include "support/Pictures.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"

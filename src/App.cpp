@@ -49,7 +49,8 @@ void QuesselApp::RefsReceived(BMessage* msg)
 
 status_t QuesselApp::MakeTrelvix(entry_ref& ref)
 {
-    BBitmap icon(BRect(0, 0, 31, 31), 0, B_CMAP8, B_ANY_BYTES_PER_ROW, B_MAIN_SCREEN_ID);
+    BBitmap icon(BRect(0, 0, B_LARGE_ICON - 1, B_LARGE_ICON - 1), 0, B_CMAP8, B_ANY_BYTES_PER_ROW,
+                 B_MAIN_SCREEN_ID);
     const status_t retval = BNodeInfo::GetTrackerIcon(&ref, &icon, B_LARGE_ICON);
     if (retval != B_OK)
         return retval;

@@ -3,10 +3,12 @@
 
 #include "platform/Entry.h"
 #include "platform/Node.h"
+#include "point/PointFormat.h"
 
 class BBitmap;
 
 enum icon_size { B_MINI_ICON = 16, B_LARGE_ICON = 32 };
+static_assert(B_LARGE_ICON == kIconSize, "the large icon is the one a point file is made from");
 
 class BNodeInfo {
 public:

@@ -34,13 +34,43 @@ constexpr std::array<SmallInt, 256> kSmallInts = MakeSmallInts();
 // stepped over by its length, so that a pixel costs a few wide copies:
 //   "bits[x, y] = " | "byte" | "\n(fx, fy, " | "fz) = r: " | "fr, g: " | "fg, b: " | "fb\n"
 // The first and third depend only on the position, the second on the pixel byte and
-// the last four each on one channel of its palette entry.
+// the last four each on one channel of its palette entry. These are the fixed texts
+// around the numbers, and each piece's length follows from them.
+constexpr char kHeadStart[] = "bits[";
+constexpr char kSeparator[] = ", ";
+constexpr char kHeadEnd[] = "] = ";
+constexpr char kMiddleStart[] = "\n(";
+constexpr char kAlphaEnd[] = ") = r: ";
+constexpr char kRedEnd[] = ", g: ";
+constexpr char kGreenEnd[] = ", b: ";
+constexpr char kBlueEnd[] = "\n";
+
+template <std::size_t N>
+constexpr std::size_t Length(const char (&)[N])
+{
+    return N - 1;
+}
+
+// A position's decimal text has at most two digits.
+static_assert(kIconSize - 1 < 100);
+constexpr std::size_t kPositionDigits = 2;
+constexpr std::size_t kMaxHeadLength =
+    Length(kHeadStart) + kPositionDigits + Length(kSeparator) + kPositionDigits + Length(kHeadEnd);
+constexpr std::size_t kMiddleLength =
+    Length(kMiddleStart) + 2 * (kNumberWidth + Length(kSeparator));
+constexpr std::size_t kAlphaLength = kNumberWidth + Length(kAlphaEnd);
+constexpr std::size_t kRedLength = kNumberWidth + Length(kRedEnd);
+constexpr std::size_t kGreenLength = kNumberWidth + Length(kGreenEnd);
+constexpr std::size_t kBlueLength = kNumberWidth + Length(kBlueEnd);
+static_assert(kMaxHeadLength == 15 && kMiddleLength == 22 && kAlphaLength == 15 &&
+                  kRedLength == 13 && kGreenLength == 13 && kBlueLength == 9,
+              "the pieces' lengths as the comments below give them");
+
 struct PositionTrace {
     char head[16];  // "bits[31, 31] = " is 15 bytes
     std::uint8_t head_length;
     char middle[24];  // "\n(0.000000, 0.000000, " is 22 bytes
 };
-constexpr std::size_t kMiddleLength = 22;
 
 struct ChannelTrace {
     char as_alpha[16];  // "0.000000) = r: ", 15 bytes
@@ -48,11 +78,18 @@ struct ChannelTrace {
     char as_green[16];  // "0.000000, b: ", 13 bytes
     char as_blue[16];   // "0.000000\n", 9 bytes
 };
-constexpr std::size_t kAlphaLength = 15, kRedLength = 13, kGreenLength = 13, kBlueLength = 9;
+static_assert(kMaxHeadLength <= sizeof PositionTrace::head &&
+                  kMiddleLength <= sizeof PositionTrace::middle &&
+                  kAlphaLength <= sizeof ChannelTrace::as_alpha &&
+                  kRedLength <= sizeof ChannelTrace::as_red &&
+                  kGreenLength <= sizeof ChannelTrace::as_green &&
+                  kBlueLength <= sizeof ChannelTrace::as_blue,
+              "every piece fits its room");
 
-// The longest pixel trace, with room for the whole copies that run past its end.
-constexpr std::size_t kMaxPixelTrace =
-    15 + 3 + kMiddleLength + kAlphaLength + kRedLength + kGreenLength + kBlueLength;
+// The longest pixel trace (a pixel byte has at most three digits), with room for the
+// whole copies that run past its end.
+constexpr std::size_t kMaxPixelTrace = kMaxHeadLength + 3 + kMiddleLength + kAlphaLength +
+                                       kRedLength + kGreenLength + kBlueLength;
 constexpr std::size_t kCopySlack = 16;
 
 template <std::size_t N>
@@ -80,24 +117,24 @@ PositionTrace MakePositionTrace(int x, int y)
 {
     const NumberTable& numbers = Numbers();
     PositionTrace trace{};
-    char* out = Put("bits[", trace.head);
-    out = std::to_chars(out, out + 2, x).ptr;
-    out = Put(", ", out);
-    out = std::to_chars(out, out + 2, y).ptr;
-    out = Put("] = ", out);
+    char* out = Put(kHeadStart, trace.head);
+    out = std::to_chars(out, out + kPositionDigits, x).ptr;
+    out = Put(kSeparator, out);
+    out = std::to_chars(out, out + kPositionDigits, y).ptr;
+    out = Put(kHeadEnd, out);
     trace.head_length = static_cast<std::uint8_t>(out - trace.head);
-    out = Put("\n(", trace.middle);
+    out = Put(kMiddleStart, trace.middle);
     out = Put(numbers.Position(x), out);
-    out = Put(", ", out);
+    out = Put(kSeparator, out);
     out = Put(numbers.Position(y), out);
-    Put(", ", out);
+    Put(kSeparator, out);
     return trace;
 }
 
 // What each of the 1024 positions contributes to its point line and its trace.
 struct PositionTable {
-    std::array<PointPosition, kIconSize * kIconSize> points;
-    std::array<PositionTrace, kIconSize * kIconSize> traces;
+    std::array<PointPosition, kPointCount> points;
+    std::array<PositionTrace, kPointCount> traces;
 };
 
 const PositionTable& Positions()
@@ -105,7 +142,7 @@ const PositionTable& Positions()
     static const PositionTable positions = [] {
         PositionTable made;
         const NumberTable& numbers = Numbers();
-        for (int i = 0; i < kIconSize * kIconSize; ++i) {
+        for (int i = 0; i < kPointCount; ++i) {
             const int x = i % kIconSize, y = i / kIconSize;
             made.points[i].Set(numbers.Position(x), numbers.Position(y));
             made.traces[i] = MakePositionTrace(x, y);
@@ -118,10 +155,10 @@ const PositionTable& Positions()
 ChannelTrace MakeChannelTrace(const PointNumber& number)
 {
     ChannelTrace trace{};
-    Put(") = r: ", Put(number, trace.as_alpha));
-    Put(", g: ", Put(number, trace.as_red));
-    Put(", b: ", Put(number, trace.as_green));
-    Put("\n", Put(number, trace.as_blue));
+    Put(kAlphaEnd, Put(number, trace.as_alpha));
+    Put(kRedEnd, Put(number, trace.as_red));
+    Put(kGreenEnd, Put(number, trace.as_green));
+    Put(kBlueEnd, Put(number, trace.as_blue));
     return trace;
 }
 

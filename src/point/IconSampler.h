@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "point/Color.h"
-#include "point/IconSize.h"
+#include "point/PointFormat.h"
 #include "point/PointWriter.h"
 
 // Reads the 32 x 32 palette indices at `bits`, rows `bytes_per_row` (32 or more) apart,

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "point/IconSize.h"
+#include "point/PointFormat.h"
 
 // Every value from 0 to 1 prints as "0.dddddd" or "1.000000".
 inline constexpr std::size_t kNumberWidth = 8;

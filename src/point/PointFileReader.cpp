@@ -3,16 +3,10 @@
 
 #include <cstring>
 
+#include "point/PointFormat.h"
+
 namespace {
 
-constexpr std::string_view kFirstLine = "; trelvix object, written by quessel";
-constexpr std::string_view kCourtesyStart = "; Courtesy of Kestrune (";
-constexpr std::string_view kCourtesyEnd = ")";
-constexpr std::string_view kCountLine = "#N1024";
-constexpr std::string_view kPointStart = "#P";
-constexpr std::size_t kHeaderLines = 3;
-constexpr std::size_t kLineCount = kHeaderLines + kPointCount;
-constexpr std::size_t kPointFields = 6;  // x, y, z, red, green, blue
 constexpr std::size_t kPointLineLength =
     kPointStart.size() + kPointFields * (kNumberWidth + 1) - 1;
 
@@ -40,23 +34,6 @@ private:
     std::size_t number_ = 0;
 };
 
-// A byte an address may hold: printable, not a space, and none of @ ( ) " \.
-bool IsAddressByte(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte > ' ' && byte != 0x7f && std::strchr("@()\"\\", c) == nullptr;
-}
-
-bool IsAddressPart(std::string_view part)
-{
-    if (part.empty())
-        return false;
-    for (const char c : part)
-        if (!IsAddressByte(c))
-            return false;
-    return true;
-}
-
 bool IsCourtesyLine(std::string_view line)
 {
     if (!line.starts_with(kCourtesyStart) || !line.ends_with(kCourtesyEnd) ||
@@ -64,9 +41,7 @@ bool IsCourtesyLine(std::string_view line)
         return false;
     line.remove_prefix(kCourtesyStart.size());
     line.remove_suffix(kCourtesyEnd.size());
-    const std::size_t at = line.find('@');
-    return at != std::string_view::npos && IsAddressPart(line.substr(0, at)) &&
-           IsAddressPart(line.substr(at + 1));
+    return IsPlainAddress(line);
 }
 
 // "0.dddddd" or "1.000000" at `text`, as millionths.
@@ -126,6 +101,10 @@ const char* CheckLine(std::size_t number, std::string_view line, PointCloud& poi
 }  // namespace
 
 static_assert(kMaxPointLineLength == 512, "the message spells out the line bound");
+static_assert(kLineCount == 1027, "the messages spell out the line count");
+static_assert(kFirstLine == "; trelvix object, written by quessel" && kCountLine == "#N1024" &&
+                  kCourtesyStart == "; Courtesy of Kestrune (" && kCourtesyEnd == ")",
+              "the messages spell out the header lines");
 static_assert(kMaxPointFileSize == 65536, "the message spells out the size bound");
 
 std::string PointFileError::Describe() const

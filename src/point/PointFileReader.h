@@ -21,8 +21,6 @@ using PointCloud = std::array<Point, kPointCount>;
 // A valid file is under 60,000 bytes (with CRLF line ends); anything past this bound
 // is refused without being read.
 inline constexpr std::size_t kMaxPointFileSize = 64 * 1024;
-// The longest line accepted; quessel's own longest is the courtesy line.
-inline constexpr std::size_t kMaxPointLineLength = 512;
 
 // Why a file was refused: the line at fault (0 for the file as a whole) and the reason.
 // `reason` is null when the file was read.

@@ -2,19 +2,18 @@
 #include "point/PointWriter.h"
 
 #include <cstring>
+#include <string>
 
 #include "QuesselConfig.h"
 
 namespace {
 
-constexpr char kFirstComment[] = "; trelvix object, written by quessel\n";
-constexpr char kCourtesy[] = "; Courtesy of Kestrune (" QUESSEL_CONTACT ")\n";
-constexpr char kCount[] = "#N1024\n";
+// The build refuses a contact address the reader would refuse (see CMakeLists.txt).
+static_assert(IsPlainAddress(QUESSEL_CONTACT), "QUESSEL_CONTACT must be a plain e-mail address");
 
-static_assert(kPointCount == 1024, "the count line spells out the point count");
-
-constexpr std::size_t kPositionLength = 2 + 2 * (kNumberWidth + 1);
-constexpr std::size_t kPointLine = kPositionLength + 4 * (kNumberWidth + 1);
+using point_line::kColourLength;
+using point_line::kPositionLength;
+constexpr std::size_t kPointLine = kPositionLength + kColourLength;
 // A line's second copy reaches this far, past the line's end.
 constexpr std::size_t kLineRoom = kPositionLength + sizeof(PointColour::text);
 
@@ -30,26 +29,27 @@ PointWriter::~PointWriter()
     Drain();
 }
 
-template <std::size_t N>
-void PointWriter::Append(const char (&text)[N])
+void PointWriter::AppendLine(std::string_view line)
 {
-    constexpr std::size_t size = N - 1;  // without the terminating zero
-    static_assert(size <= kBufferSize, "a fixed text must fit the buffer whole");
-    if (sizeof buffer_ - used_ < size)
+    static_assert(kMaxPointLineLength < kBufferSize, "a header line must fit the buffer whole");
+    if (sizeof buffer_ - used_ < line.size() + 1)
         Drain();
-    std::memcpy(buffer_ + used_, text, size);
-    used_ += size;
+    std::memcpy(buffer_ + used_, line.data(), line.size());
+    used_ += line.size();
+    buffer_[used_++] = '\n';
 }
 
 void PointWriter::WriteComments()
 {
-    Append(kFirstComment);
-    Append(kCourtesy);
+    static const std::string courtesy =
+        std::string(kCourtesyStart) + QUESSEL_CONTACT + std::string(kCourtesyEnd);
+    AppendLine(kFirstLine);
+    AppendLine(courtesy);
 }
 
 void PointWriter::WriteCount()
 {
-    Append(kCount);
+    AppendLine(kCountLine);
 }
 
 void PointWriter::WritePoints(const PointPosition* positions, const PointColour* const* colours,

@@ -4,11 +4,10 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
-#include "point/IconSize.h"
+#include "point/PointFormat.h"
 #include "point/NumberText.h"
-
-inline constexpr int kPointCount = kIconSize * kIconSize;
 
 // A point line's text in two pieces made beforehand, so that a line is two whole
 // copies: the position ("#P", then fx and fy, each followed by a space) and the colour
@@ -16,19 +15,26 @@ inline constexpr int kPointCount = kIconSize * kIconSize;
 // so a piece is made in place: copying it out of a temporary just written in narrower
 // stores would stall.
 struct PointPosition {
-    char text[32];  // 20 bytes, then zeros
+    char text[32];  // kPositionLength bytes, then zeros
 
     void Set(const PointNumber& fx, const PointNumber& fy);
 };
 
 struct PointColour {
-    char text[48];  // 36 bytes, then zeros
+    char text[48];  // kColourLength bytes, then zeros
 
     void Set(const PointNumber& fz, const PointNumber& fr, const PointNumber& fg,
              const PointNumber& fb);
 };
 
 namespace point_line {
+
+// A piece's length: the numbers it holds, each with the byte after it.
+inline constexpr std::size_t kPositionLength = kPointStart.size() + 2 * (kNumberWidth + 1);
+inline constexpr std::size_t kColourLength = 4 * (kNumberWidth + 1);
+static_assert(kPositionLength + kColourLength ==
+                  kPointStart.size() + kPointFields * (kNumberWidth + 1),
+              "a point line is its two pieces");
 
 // Writes `number` and then `after`; returns the end.
 inline char* Put(const PointNumber& number, char after, char* out)
@@ -42,13 +48,16 @@ inline char* Put(const PointNumber& number, char after, char* out)
 
 inline void PointPosition::Set(const PointNumber& fx, const PointNumber& fy)
 {
-    *this = {"#P"};
-    point_line::Put(fy, ' ', point_line::Put(fx, ' ', text + 2));
+    static_assert(point_line::kPositionLength <= sizeof text);
+    *this = {};
+    std::memcpy(text, kPointStart.data(), kPointStart.size());
+    point_line::Put(fy, ' ', point_line::Put(fx, ' ', text + kPointStart.size()));
 }
 
 inline void PointColour::Set(const PointNumber& fz, const PointNumber& fr, const PointNumber& fg,
                              const PointNumber& fb)
 {
+    static_assert(point_line::kColourLength <= sizeof text);
     *this = {};
     using point_line::Put;
     Put(fb, '\n', Put(fg, ' ', Put(fr, ' ', Put(fz, ' ', text))));
@@ -74,9 +83,8 @@ public:
     bool Finish();
 
 private:
-    // A fixed text, which can never be larger than the buffer.
-    template <std::size_t N>
-    void Append(const char (&text)[N]);
+    // A header line and its line feed; never larger than the buffer (see kMaxPointLineLength).
+    void AppendLine(std::string_view line);
     void Drain();
 
     // A whole file of 1024 points fits, so a conversion costs one write.

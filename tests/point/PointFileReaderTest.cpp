@@ -98,6 +98,8 @@ TEST(PointFileReader, RefusesNearMisses)
         {"no closing parenthesis", WithLine(2, "; Courtesy of Kestrune (a@b"), courtesy_message},
         {"a control byte in the address", WithLine(2, "; Courtesy of Kestrune (a\x1b@b)"),
          courtesy_message},
+        {"SOH in the address", WithLine(2, "; Courtesy of Kestrune (a@\x01b)"), courtesy_message},
+        {"DEL in the address", WithLine(2, "; Courtesy of Kestrune (a\x7f@b)"), courtesy_message},
         {"another count", WithLine(3, "#N1023"), "line 3: not the count line \"#N1024\""},
         {"a space after the count", WithLine(3, "#N1024 "), "line 3: not the count line \"#N1024\""},
         {"above 1", WithLine(4, "#P1.000001 0.000000 0.000000 0.000000 0.000000 0.000000"),

@@ -4,7 +4,7 @@
 #include <array>
 
 #include "platform/SupportDefs.h"
-#include "point/IconSize.h"
+#include "point/PointFormat.h"
 
 // kIconSize x kIconSize palette indices, rows of kIconSize.
 using MappedIcon = std::array<uint8, kIconSize * kIconSize>;
