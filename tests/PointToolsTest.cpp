@@ -253,6 +253,12 @@ std::string WithLastPoint(const std::string& line)
     return file + line + "\n";
 }
 
+// `file` followed by line feeds up to `size` bytes.
+std::string PaddedTo(const std::string& file, std::size_t size)
+{
+    return file + std::string(size - file.size(), '\n');
+}
+
 const std::vector<BadInput>& BadInputs()
 {
     static const std::vector<BadInput> cases = {
@@ -293,6 +299,14 @@ const std::vector<BadInput>& BadInputs()
              return d / "fifo.trelvix";
          },
          "not a regular file"},
+        // The size bound: a file of exactly 65,536 bytes is read (and refused for its
+        // lines), one byte more is not.
+        {"a file of the largest size",
+         [](const TempDir& d) { return Made(d, PaddedTo(SamplePointFile(LIcon()), 65536)); },
+         "line 1028: more than 1027 lines"},
+        {"a file one byte larger",
+         [](const TempDir& d) { return Made(d, PaddedTo(SamplePointFile(LIcon()), 65537)); },
+         "larger than 65536 bytes"},
         {"a huge file",
          [](const TempDir& d) {
              std::filesystem::resize_file(Made(d, "; trelvix object"), 1ull << 40);
