@@ -383,6 +383,37 @@ TEST_F(OutputFileTest, AHiddenNameWhereTheFileSystemHasNoUnnamedFiles)
     }
 }
 
+// A file system without unnamed files refuses one with EOPNOTSUPP; a kernel older than
+// O_TMPFILE takes the flag for a plain open of the folder, which gives EISDIR. Both mean a
+// hidden name; any other refusal is the open's failure.
+TEST_F(OutputFileTest, TheRefusalsOfAnUnnamedFileThatMeanAHiddenName)
+{
+    struct RefusingUnnamed : RealFileSystem {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if ((flags & O_TMPFILE) == O_TMPFILE) {
+                errno = refusal;
+                return -1;
+            }
+            return RealFileSystem::Open(path, flags, mode);
+        }
+        int refusal = 0;
+    } files;
+    const struct {
+        int refusal;
+        status_t status;
+    } cases[] = {{EOPNOTSUPP, B_OK}, {EISDIR, B_OK}, {ENOSPC, B_DEVICE_FULL}};
+    PlantTypedFile(name_, "old\n", 0640);
+    const std::vector<std::string> before = Listing(dir_.Path());
+    for (const auto& c : cases) {
+        files.refusal = c.refusal;
+        EXPECT_EQ(WriteNew(name_, files), c.status) << c.refusal;
+        EXPECT_EQ(Read(name_), c.status == B_OK ? kNewText : "old\n") << c.refusal;
+        EXPECT_EQ(Listing(dir_.Path()), before) << c.refusal;
+        PlantTypedFile(name_, "old\n", 0640);
+    }
+}
+
 TEST_F(OutputFileTest, WithoutCommitNothingIsLeft)
 {
     PlantTypedFile(name_, "old\n", 0644);
