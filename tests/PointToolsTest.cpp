@@ -176,6 +176,26 @@ TEST_F(PointToolsTest, ThumbnailerRunAsAFileManagerRunsIt)
     }
 }
 
+// The whole picture, pixel for pixel, against one drawn apart from the program's view code
+// (tests/data/make_view_reference.py) and checked by eye: an upright L seen from the
+// right, the bar in front of the back plane.
+TEST_F(PointToolsTest, ThumbnailIsTheReferencePicture)
+{
+    const std::string output = dir_ / "t.png";
+    ASSERT_EQ(RunProgram({kThumbnailer, "-s", "64", input_, output}).status, 0);
+    const Picture picture = LoadPng(output);
+    const Picture reference = LoadPng(QUESSEL_TEST_DATA "/l-icon-view-64.png");
+    ASSERT_EQ(reference.width, 64);
+    ASSERT_EQ(reference.channels, 4);
+    ASSERT_EQ(picture.width, reference.width);
+    ASSERT_EQ(picture.height, reference.height);
+    ASSERT_EQ(picture.channels, reference.channels);
+    int differing = 0;
+    for (std::size_t i = 0; i < reference.rgba.size(); i += 4)
+        differing += !std::equal(&reference.rgba[i], &reference.rgba[i] + 4, &picture.rgba[i]);
+    EXPECT_EQ(differing, 0) << "pixels that differ from the reference";
+}
+
 TEST_F(PointToolsTest, ThumbnailColoursAreThePoints)
 {
     const std::string output = dir_ / "t.png";
