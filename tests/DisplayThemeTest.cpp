@@ -1,14 +1,17 @@
 // End-to-end test of the icon theme the program follows on a real X display.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
+#include "support/Reference.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/XServer.h"
@@ -60,6 +63,68 @@ TEST(DisplayTheme, TheProgramFollowsTheThemeTheDisplayNames)
     // A display that accepts the connection but never answers counts as none.
     x.Freeze();
     EXPECT_EQ(run(true), headless);
+}
+
+// Whether a connection to display `display` (":N") waits in its server's queue, not yet
+// taken: the kernel lists such a socket under the server's name, without the listening flag.
+bool AConnectionWaits(const std::string& display)
+{
+    const std::string socket = "/tmp/.X11-unix/X" + display.substr(1);
+    std::ifstream table("/proc/net/unix");
+    std::string line;
+    while (std::getline(table, line)) {
+        const bool named = line.size() > socket.size() &&
+                           line.compare(line.size() - socket.size(), socket.size(), socket) == 0;
+        if (named && line.find(" 00010000 ") == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A quit signal while the display is asked for its theme ends that wait: the entry in
+// progress is finished as without a display, and its trace is not cut off.
+TEST(DisplayTheme, AQuitSignalEndsTheWaitForTheDisplay)
+{
+    XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb cannot start here";
+    TempDir data, config, work;
+    const std::string first = work / "first.txt", second = work / "second.txt";
+    std::ofstream(first) << "a report\n";
+    std::ofstream(second) << "another report\n";
+    const std::vector<std::string> env = {"env", "-u", "WAYLAND_DISPLAY", "-u", "DISPLAY",
+                                          "XDG_DATA_HOME=" + data.Path(),
+                                          "XDG_CONFIG_HOME=" + config.Path()};
+    std::vector<std::string> headless = env;
+    headless.insert(headless.end(), {QUESSEL_BINARY, first});
+    const RunResult alone = RunProgram(headless);
+    ASSERT_EQ(alone.status, 0);
+    const std::string expected = Read(first + ".trelvix");
+    std::filesystem::remove(first + ".trelvix");
+
+    x.Freeze();
+    std::vector<std::string> argv = env;
+    argv.insert(argv.end(), {"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(),
+                             QUESSEL_BINARY, first, second});
+    bool sent = false;
+    RunOptions options;
+    options.time_limit = std::chrono::seconds(20);  // fails a program that hangs
+    options.each_tick = [&](pid_t pid) {
+        if (!sent && AConnectionWaits(x.Display()))
+            sent = kill(pid, SIGTERM) == 0;
+        return true;
+    };
+    const RunResult run = RunProgram(argv, options);
+    ASSERT_TRUE(sent) << "the program never asked the display";
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // The whole trace of the first entry (one line holds an address, so compare the rest).
+    const std::vector<std::string> lines = Lines(run.out), expected_lines = Lines(alone.out);
+    ASSERT_EQ(lines.size(), expected_lines.size());
+    EXPECT_EQ(lines.front(), expected_lines.front());
+    EXPECT_EQ(lines.back(), expected_lines.back());
+    EXPECT_EQ(Read(first + ".trelvix"), expected);
+    EXPECT_FALSE(Exists(second + ".trelvix"));
 }
 
 }  // namespace

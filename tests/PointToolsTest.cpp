@@ -176,6 +176,26 @@ TEST_F(PointToolsTest, ThumbnailerRunAsAFileManagerRunsIt)
     }
 }
 
+// The whole picture, pixel for pixel, against one drawn apart from the program's view code
+// (tests/data/make_view_reference.py) and checked by eye: an upright L seen from the
+// right, the bar in front of the back plane.
+TEST_F(PointToolsTest, ThumbnailIsTheReferencePicture)
+{
+    const std::string output = dir_ / "t.png";
+    ASSERT_EQ(RunProgram({kThumbnailer, "-s", "64", input_, output}).status, 0);
+    const Picture picture = LoadPng(output);
+    const Picture reference = LoadPng(QUESSEL_TEST_DATA "/l-icon-view-64.png");
+    ASSERT_EQ(reference.width, 64);
+    ASSERT_EQ(reference.channels, 4);
+    ASSERT_EQ(picture.width, reference.width);
+    ASSERT_EQ(picture.height, reference.height);
+    ASSERT_EQ(picture.channels, reference.channels);
+    int differing = 0;
+    for (std::size_t i = 0; i < reference.rgba.size(); i += 4)
+        differing += !std::equal(&reference.rgba[i], &reference.rgba[i] + 4, &picture.rgba[i]);
+    EXPECT_EQ(differing, 0) << "pixels that differ from the reference";
+}
+
 TEST_F(PointToolsTest, ThumbnailColoursAreThePoints)
 {
     const std::string output = dir_ / "t.png";
@@ -253,6 +273,12 @@ std::string WithLastPoint(const std::string& line)
     return file + line + "\n";
 }
 
+// `file` followed by line feeds up to `size` bytes.
+std::string PaddedTo(const std::string& file, std::size_t size)
+{
+    return file + std::string(size - file.size(), '\n');
+}
+
 const std::vector<BadInput>& BadInputs()
 {
     static const std::vector<BadInput> cases = {
@@ -293,6 +319,14 @@ const std::vector<BadInput>& BadInputs()
              return d / "fifo.trelvix";
          },
          "not a regular file"},
+        // The size bound: a file of exactly 65,536 bytes is read (and refused for its
+        // lines), one byte more is not.
+        {"a file of the largest size",
+         [](const TempDir& d) { return Made(d, PaddedTo(SamplePointFile(LIcon()), 65536)); },
+         "line 1028: more than 1027 lines"},
+        {"a file one byte larger",
+         [](const TempDir& d) { return Made(d, PaddedTo(SamplePointFile(LIcon()), 65537)); },
+         "larger than 65536 bytes"},
         {"a huge file",
          [](const TempDir& d) {
              std::filesystem::resize_file(Made(d, "; trelvix object"), 1ull << 40);

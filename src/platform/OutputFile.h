@@ -21,10 +21,10 @@ public:
     OutputFile& operator=(const OutputFile&) = delete;
 
     // Starts a new, unseen file in `path`'s folder. What is at `path` now stays as it is
-    // until Commit: a regular file the user may write (it will be replaced; its permission
-    // bits, and its owner and group as far as the user may give them, go to the new file),
-    // a symbolic link (replaced, never followed), or nothing (the new file gets 0666 less
-    // the umask). Anything else is refused:
+    // until Commit: a regular file the user may write (it will be replaced; when the user
+    // owns it, its permission bits, and its group as far as the user may give it, go to the
+    // new file), a symbolic link (replaced, never followed), or nothing. A new file that
+    // takes nothing from an earlier one gets 0666 less the umask. Anything else is refused:
     // B_IS_A_DIRECTORY for a folder, B_FILE_EXISTS for a FIFO, socket or device; a file
     // the user may not write gives B_PERMISSION_DENIED or B_READ_ONLY_DEVICE.
     status_t Open(const char* path);

@@ -81,11 +81,25 @@ TEST_F(ApplicationTest, UrisGoToRefsReceivedAsOneEntryList)
 
 TEST_F(ApplicationTest, AnyPathAmongUrisMakesThemAllArguments)
 {
-    SetLaunchArguments({"quessel", "file:///tmp/x", "relative"});
-    RecordingApp app;
-    app.PostMessage(B_QUIT_REQUESTED);
-    app.Run();
-    EXPECT_EQ(app.calls.front(), "argv [quessel] [file:///tmp/x] [relative]");
+    // Wherever the path stands: first, last or between URIs.
+    const std::vector<std::string> cases[] = {
+        {"file:///tmp/x", "relative"},
+        {"relative", "file:///tmp/x"},
+        {"file:///tmp/x", "/tmp/y", "file:///tmp/z"},
+    };
+    for (const std::vector<std::string>& items : cases) {
+        std::vector<std::string> arguments = {"quessel"};
+        std::string expected = "argv [quessel]";
+        for (const std::string& item : items) {
+            arguments.push_back(item);
+            expected += " [" + item + "]";
+        }
+        SetLaunchArguments(arguments);
+        RecordingApp app;
+        app.PostMessage(B_QUIT_REQUESTED);
+        app.Run();
+        EXPECT_EQ(app.calls.front(), expected);
+    }
 }
 
 TEST_F(ApplicationTest, ASchemeWithoutItsSlashesIsAPath)

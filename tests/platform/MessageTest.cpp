@@ -46,18 +46,23 @@ TEST(Message, DumpShowsCodeFieldsAndValues)
     BMessage message(B_REFS_RECEIVED);
     message.AddRef("refs", &ref);
     message.AddString("note", "hi");
+    message.AddString("edges", "\x1f \x7e\x7f");  // around the printable range
     message.AddInt32("n", -3);
     CapturedStdout out;
     message.PrintToStream();
     BMessage(0x01020304).PrintToStream();
+    BMessage(0x7f7e2001).PrintToStream();
     EXPECT_EQ(out.Text(),
               "BMessage '_REF' (0x5f524546) {\n"
               "    refs[0] entry_ref: device 2049, directory 77, name \"a \\\"b\\\"\\x0a.txt\", "
               "path \"/home/me\"\n"
               "    note[0] string: \"hi\"\n"
+              "    edges[0] string: \"\\x1f ~\\x7f\"\n"
               "    n[0] int32: -3\n"
               "}\n"
               "BMessage '....' (0x01020304) {\n"
+              "}\n"
+              "BMessage '.~ .' (0x7f7e2001) {\n"
               "}\n");
 }
 

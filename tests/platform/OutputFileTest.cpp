@@ -203,46 +203,72 @@ bool BecomeUser(uid_t uid, gid_t gid, gid_t member)
            setresuid(uid, uid, uid) == 0;
 }
 
-TEST_F(OutputFileTest, OwnerAndGroupOfAReplacedFileAreKeptAsFarAsTheWriterMay)
+// The earlier file hands on its owner, group and permission bits only when it is the
+// writer's own: in a folder others may write too, what a neighbour put at the name (a file
+// of theirs, a hard link to one, nobody's file for root) makes the new file a fresh one.
+TEST_F(OutputFileTest, OnlyTheWritersOwnFileHandsOnItsOwnerGroupAndMode)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "files of other users, and other users to write them, need root";
+    const uid_t writer = 1002, neighbour = 1001;
+    const gid_t writers_group = 3000, team = 2000, strangers = 4000;
+    // A folder the team shares: its members may each create and remove names there.
     const std::string shared = dir_ / "shared";
-    mkdir(shared.c_str(), 0777);
-    chmod(shared.c_str(), 0777);
+    mkdir(shared.c_str(), 0775);
+    chmod(shared.c_str(), 0775);
+    ASSERT_EQ(chown(shared.c_str(), 0, team), 0);
     chmod(dir_.Path().c_str(), 0755);
     const std::string file = shared + "/x.trelvix";
-    const uid_t writer = 1002, other = 1001;
-    const gid_t writers_group = 3000, team = 2000, strangers = 4000;
+    const std::string elsewhere = dir_ / "neighbours-own";
     const struct {
         const char* what;
         Owner earlier;
         mode_t mode;
+        bool hard_link;                  // the name is a second link to `elsewhere`
         std::optional<gid_t> writer_in;  // the writer's one other group; none for root
         Owner expected;
+        mode_t expected_mode;            // under a umask of 022
     } cases[] = {
-        {"root over nobody's file", {65534, 65534}, 0640, std::nullopt, {65534, 65534}},
-        {"a member of the file's group", {other, team}, 0660, team, {writer, team}},
-        {"a writer outside the group", {other, team}, 0666, strangers,
-         {writer, writers_group}},
-        {"the file's owner", {writer, team}, 0660, team, {writer, team}},
+        {"a neighbour's file open to all", {neighbour, team}, 0666, false, team,
+         {writer, writers_group}, 0644},
+        {"a hard link to a neighbour's file", {neighbour, team}, 0666, true, team,
+         {writer, writers_group}, 0644},
+        {"a neighbour's private file", {neighbour, team}, 0660, false, team,
+         {writer, writers_group}, 0644},
+        {"root over nobody's file", {65534, 65534}, 0666, false, std::nullopt, {0, 0}, 0644},
+        {"the writer's own file, the team's", {writer, team}, 0660, false, team,
+         {writer, team}, 0660},
+        {"the writer's own file, a group the writer is not in", {writer, strangers}, 0666,
+         false, team, {writer, writers_group}, 0666},
+        {"the writer's own file open to all", {writer, writers_group}, 0666, false, team,
+         {writer, writers_group}, 0666},
     };
     for (const auto& c : cases) {
-        PlantTypedFile(file, "old\n", c.mode);
-        ASSERT_EQ(chown(file.c_str(), c.earlier.uid, c.earlier.gid), 0) << c.what;
-        chmod(file.c_str(), c.mode);
+        std::filesystem::remove(file);
+        std::filesystem::remove(elsewhere);
+        const std::string planted = c.hard_link ? elsewhere : file;
+        PlantTypedFile(planted, "old\n", c.mode);
+        ASSERT_EQ(chown(planted.c_str(), c.earlier.uid, c.earlier.gid), 0) << c.what;
+        chmod(planted.c_str(), c.mode);
+        if (c.hard_link) {
+            ASSERT_EQ(link(elsewhere.c_str(), file.c_str()), 0) << c.what;
+        }
         const std::optional<status_t> status = InChild([&]() -> status_t {
             if (c.writer_in && !BecomeUser(writer, writers_group, *c.writer_in))
                 return B_ERROR;
-            umask(077);
+            umask(022);
             return WriteNew(file);
         });
         ASSERT_TRUE(status.has_value()) << c.what;
         EXPECT_EQ(*status, B_OK) << c.what;
         EXPECT_EQ(Read(file), kNewText) << c.what;
         EXPECT_EQ(OwnerOf(file), c.expected) << c.what;
-        EXPECT_EQ(PermissionsOf(file), c.mode) << c.what;
+        EXPECT_EQ(PermissionsOf(file), c.expected_mode) << std::oct << c.mode << " " << c.what;
         EXPECT_EQ(Listing(shared), std::vector<std::string>{"x.trelvix"}) << c.what;
+        if (c.hard_link) {
+            EXPECT_EQ(Read(elsewhere), "old\n") << c.what;
+            EXPECT_EQ(PermissionsOf(elsewhere), c.mode) << c.what;
+        }
     }
 }
 
@@ -354,6 +380,37 @@ TEST_F(OutputFileTest, AHiddenNameWhereTheFileSystemHasNoUnnamedFiles)
         EXPECT_EQ(Read(name), kNewText);
         EXPECT_EQ(PermissionsOf(name), 0640u);
         EXPECT_EQ(Listing(dir_.Path()), before);
+    }
+}
+
+// A file system without unnamed files refuses one with EOPNOTSUPP; a kernel older than
+// O_TMPFILE takes the flag for a plain open of the folder, which gives EISDIR. Both mean a
+// hidden name; any other refusal is the open's failure.
+TEST_F(OutputFileTest, TheRefusalsOfAnUnnamedFileThatMeanAHiddenName)
+{
+    struct RefusingUnnamed : RealFileSystem {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if ((flags & O_TMPFILE) == O_TMPFILE) {
+                errno = refusal;
+                return -1;
+            }
+            return RealFileSystem::Open(path, flags, mode);
+        }
+        int refusal = 0;
+    } files;
+    const struct {
+        int refusal;
+        status_t status;
+    } cases[] = {{EOPNOTSUPP, B_OK}, {EISDIR, B_OK}, {ENOSPC, B_DEVICE_FULL}};
+    PlantTypedFile(name_, "old\n", 0640);
+    const std::vector<std::string> before = Listing(dir_.Path());
+    for (const auto& c : cases) {
+        files.refusal = c.refusal;
+        EXPECT_EQ(WriteNew(name_, files), c.status) << c.refusal;
+        EXPECT_EQ(Read(name_), c.status == B_OK ? kNewText : "old\n") << c.refusal;
+        EXPECT_EQ(Listing(dir_.Path()), before) << c.refusal;
+        PlantTypedFile(name_, "old\n", 0640);
     }
 }
 

@@ -130,6 +130,11 @@ TEST(PointFileReader, RefusesNearMisses)
         {"a line too long", WithLine(2, "; Courtesy of Kestrune (" + std::string(600, 'a') + "@b)"),
          "line 2: longer than 512 bytes"},
         {"too large", Sample() + std::string(kMaxPointFileSize, '\n'), "larger than 65536 bytes"},
+        // 65,536 bytes are within the bound (and refused for their lines); 65,537 are not.
+        {"the largest size", Sample() + std::string(65536 - Sample().size(), '\n'),
+         "line 1028: more than 1027 lines"},
+        {"one byte more", Sample() + std::string(65537 - Sample().size(), '\n'),
+         "larger than 65536 bytes"},
     };
     for (const NearMiss& near_miss : cases) {
         PointCloud points;

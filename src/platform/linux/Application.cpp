@@ -13,6 +13,7 @@
 
 #include "platform/LocalPath.h"
 #include "platform/linux/Launch.h"
+#include "platform/linux/QuitSignal.h"
 
 namespace {
 
@@ -268,9 +269,14 @@ void BApplication::Dispatch(BMessage& message)
     }
 }
 
-bool BApplication::QuitSignalReceived() const
+bool QuitSignalPending()
 {
     return quit_state.requested != 0;
+}
+
+bool BApplication::QuitSignalReceived() const
+{
+    return QuitSignalPending();
 }
 
 // Sleeps until a quit signal has come, then posts the quit request; the grace timer is

@@ -81,8 +81,9 @@ struct Kept {
 };
 
 // What is at `path` may be replaced: nothing, a link, or a regular file the real user may
-// write, whose owner, group and permission bits then go into `kept`. Never opens or
-// follows it.
+// write. When the real user owns that file, its owner, group and permission bits go into
+// `kept`; a file someone else put there hands on nothing (in a shared folder a neighbour's
+// 0666 file would otherwise make the new one writable by all). Never opens or follows it.
 status_t CheckName(FileSystem& files, const char* path, bool* taken, Kept* kept)
 {
     struct stat st;
@@ -99,7 +100,8 @@ status_t CheckName(FileSystem& files, const char* path, bool* taken, Kept* kept)
         return B_FILE_EXISTS;
     if (files.Access(path, W_OK) != 0)
         return StatusFromErrno(errno);
-    *kept = {true, st.st_uid, st.st_gid, mode_t(st.st_mode & 0777)};
+    if (st.st_uid == getuid())
+        *kept = {true, st.st_uid, st.st_gid, mode_t(st.st_mode & 0777)};
     return B_OK;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -16,11 +17,16 @@
 #include <mutex>
 #include <string>
 
+#include "platform/linux/QuitSignal.h"
+
 namespace {
 
 // How long the display may take to answer. A local display answers in about a millisecond;
 // one that accepted the connection but never answers must not hold up a batch.
 constexpr std::chrono::milliseconds kAnswerLimit(1000);
+// How often the wait for it looks for a quit signal, which ends the wait: quitting must not
+// wait for the display (a signal does not wake a waiting condition variable).
+constexpr std::chrono::milliseconds kQuitCheckInterval(10);
 
 struct ConnectionCloser {
     void operator()(xcb_connection_t* connection) const { xcb_disconnect(connection); }
@@ -216,8 +222,13 @@ XSettingsAnswer ReadXSetting(const char* display_name, std::string_view name)
     query->name = name;
     if (!StartAnswering(query))
         return {};
+    const auto deadline = std::chrono::steady_clock::now() + kAnswerLimit;
     std::unique_lock lock(query->mutex);
-    if (!query->finished.wait_for(lock, kAnswerLimit, [&] { return query->done; }))
-        return {};
+    while (!query->done) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline || QuitSignalPending())
+            return {};
+        query->finished.wait_until(lock, std::min(deadline, now + kQuitCheckInterval));
+    }
     return std::move(query->answer);
 }

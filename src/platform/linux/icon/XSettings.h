@@ -14,8 +14,9 @@ struct XSettingsAnswer {
 // Opens the X display `display_name` (as in DISPLAY), reads the string setting `name`
 // (e.g. "Net/IconThemeName") from its XSETTINGS manager on the default screen and closes
 // the display again. X errors are ignored, and nothing is printed. The read runs on a
-// thread of its own: a display that has not answered within one second counts as
-// unreachable, and the thread is left waiting until the display answers or the process ends.
+// thread of its own: a display that has not answered within one second, or by the time a
+// quit signal comes (QuitSignalPending), counts as unreachable, and the thread is left
+// waiting until the display answers or the process ends.
 XSettingsAnswer ReadXSetting(const char* display_name, std::string_view name);
 
 // The string setting `name` in XSETTINGS' serialised form `data`; none when it is not
