@@ -5,6 +5,7 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -66,7 +67,24 @@ public:
         }
     }
 
+    // Indexes the theme with gtk-update-icon-cache, as installing a theme does; false
+    // when the tool is not there or fails.
+    bool WriteCache()
+    {
+        const std::string command = "gtk-update-icon-cache -f -q '" + (dir_ / "Fixture") + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 && Exists(dir_ / kCache);
+    }
+
+    // Sets one byte of the theme's cache in place, as a failing disk might.
+    void SpoilCache(std::size_t offset, char byte)
+    {
+        std::fstream cache(dir_ / kCache, std::ios::in | std::ios::out | std::ios::binary);
+        cache.seekp(std::streamoff(offset));
+        cache.put(byte);
+    }
+
 private:
+    static constexpr const char* kCache = "Fixture/icon-theme.cache";
     static constexpr const char* kTextIcon = "Fixture/32x32/mimetypes/text-x-generic.png";
 
     void Write(const std::string& name, const std::string& text)

@@ -156,6 +156,26 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
     }
 }
 
+// GTK maps a theme's cache and follows its offsets unchecked: a spoilt one would crash it.
+TEST_F(TrackerIconTest, ASpoiltThemeCacheFailsEveryLookUpUntilMended)
+{
+    FixtureTheme theme;
+    if (!theme.WriteCache())
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    theme.SpoilCache(4, '\xff');  // the hash table's offset, far past the end
+    UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    status_t status;
+    for (const char* name : {"a.txt", "folder", "fifo", "a.txt"}) {
+        IconOf(name, &status);
+        EXPECT_EQ(status, B_IO_ERROR) << name;
+    }
+    ASSERT_TRUE(theme.WriteCache());
+    EXPECT_EQ(IconOf("a.txt", &status), RedWithBorder());
+    EXPECT_EQ(status, B_OK);
+    EXPECT_EQ(IconOf("folder", &status), Filled(kBlue));
+    EXPECT_EQ(status, B_OK);
+}
+
 // GTK then searches its default theme, Adwaita, and then hicolor; only hicolor is on this
 // search path.
 TEST_F(TrackerIconTest, AThemeThatIsNotInstalledFallsBackToHicolor)

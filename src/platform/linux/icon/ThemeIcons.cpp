@@ -7,8 +7,10 @@
 #include <optional>
 #include <unordered_map>
 
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/IconThemeName.h"
+#include "platform/linux/icon/ThemeCaches.h"
 #include "platform/linux/icon/PaletteIcon.h"
 
 namespace {
@@ -17,11 +19,13 @@ struct GErrorDeleter {
     void operator()(GError* error) const { g_error_free(error); }
 };
 
-// The theme and every icon looked up so far (none: the theme has neither the names nor
-// the generic icon), for the life of the process.
+// The theme, its name, every icon looked up so far (none: the theme has neither the names
+// nor the generic icon) and the caches found well-formed, for the life of the process.
 struct ThemeState {
     GObjectPtr<GtkIconTheme> theme;
+    std::string name;
     std::unordered_map<std::string, std::optional<MappedIcon>> icons;
+    ThemeCaches caches;
 };
 
 ThemeState& State()
@@ -35,9 +39,23 @@ GtkIconTheme* Theme()
     ThemeState& state = State();
     if (!state.theme) {
         state.theme.reset(gtk_icon_theme_new());
-        gtk_icon_theme_set_custom_theme(state.theme.get(), DesktopIconThemeName().c_str());
+        state.name = DesktopIconThemeName();
+        gtk_icon_theme_set_custom_theme(state.theme.get(), state.name.c_str());
     }
     return state.theme.get();
+}
+
+// Checks the caches GTK is about to map for the theme (see ThemeCaches), before each
+// look-up, since GTK loads the theme at its first and reloads what has changed later.
+status_t CheckCaches(GtkIconTheme* theme)
+{
+    gchar** paths = nullptr;
+    gint count = 0;
+    gtk_icon_theme_get_search_path(theme, &paths, &count);
+    const std::vector<std::string> search_path(paths, paths + count);
+    g_strfreev(paths);
+    ThemeState& state = State();
+    return state.caches.Check(Files(), search_path, state.name);
 }
 
 // GIO's names and the kind, whose generic icon stands in when the theme has none of them.
@@ -50,16 +68,19 @@ std::string CacheKey(GIcon* names, IconKind kind)
 }
 
 // The theme's icon for the names, else its generic icon for the kind; none without either.
-GObjectPtr<GtkIconInfo> Find(GIcon* names, IconKind kind)
+// Fails with the status of CheckCaches.
+status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
 {
     GtkIconTheme* theme = Theme();
+    if (const status_t checked = CheckCaches(theme); checked != B_OK)
+        return checked;
     const auto flags = GTK_ICON_LOOKUP_FORCE_SIZE;
-    GObjectPtr<GtkIconInfo> info(
-        names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
-    if (info)
-        return info;
+    info->reset(names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
+    if (*info)
+        return B_OK;
     const char* generic = kind == IconKind::kFolder ? "folder" : "application-x-generic";
-    return GObjectPtr<GtkIconInfo>(gtk_icon_theme_lookup_icon(theme, generic, kIconSize, flags));
+    info->reset(gtk_icon_theme_lookup_icon(theme, generic, kIconSize, flags));
+    return B_OK;
 }
 
 // Why an icon file could not be read or decoded.
@@ -119,7 +140,10 @@ status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon)
     auto found = icons.find(key);
     if (found == icons.end()) {
         std::optional<MappedIcon> mapped;
-        if (const GObjectPtr<GtkIconInfo> info = Find(names, kind)) {
+        GObjectPtr<GtkIconInfo> info;
+        if (const status_t found_info = Find(names, kind, &info); found_info != B_OK)
+            return found_info;
+        if (info) {
             mapped.emplace();
             if (const status_t loaded = Load(info.get(), &*mapped); loaded != B_OK)
                 return loaded;  // not kept: the next entry tries again
@@ -138,6 +162,7 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
     if (search_path.empty())
         return;
     state.theme.reset(gtk_icon_theme_new());
+    state.name = theme_name;
     std::vector<const char*> paths;
     for (const std::string& path : search_path)
         paths.push_back(path.c_str());
