@@ -135,7 +135,7 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
     } cases[] = {
         {Spoilt::kTruncatedPng, B_IO_ERROR},
         {Spoilt::kBrokenSvg, B_IO_ERROR},
-        {Spoilt::kUnreadable, B_IO_ERROR},
+        {Spoilt::kUnreadable, B_IS_A_DIRECTORY},
     };
     for (const auto& c : cases) {
         FixtureTheme theme;

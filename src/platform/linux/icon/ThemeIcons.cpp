@@ -3,21 +3,23 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/SmallFile.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/IconThemeName.h"
+#include "platform/linux/icon/ImageBounds.h"
+#include "platform/linux/icon/ImageEnd.h"
+#include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/ThemeCaches.h"
 #include "platform/linux/icon/PaletteIcon.h"
 
 namespace {
-
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
 
 // The theme, its name, every icon looked up so far (none: the theme has neither the names
 // nor the generic icon) and the caches found well-formed, for the life of the process.
@@ -83,51 +85,65 @@ status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
     return B_OK;
 }
 
-// Why an icon file could not be read or decoded.
-status_t StatusFromLoadError(const GError* error)
-{
-    const bool file = error->domain == G_FILE_ERROR, io = error->domain == G_IO_ERROR;
-    if ((file && error->code == G_FILE_ERROR_ACCES) ||
-        (io && error->code == G_IO_ERROR_PERMISSION_DENIED))
-        return B_PERMISSION_DENIED;
-    if ((file && error->code == G_FILE_ERROR_NOENT) || (io && error->code == G_IO_ERROR_NOT_FOUND))
-        return B_ENTRY_NOT_FOUND;
-    if ((file && error->code == G_FILE_ERROR_NOMEM) ||
-        (error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY))
-        return B_NO_MEMORY;
-    return B_IO_ERROR;
-}
-
 // The image loaded whole, or the status of why it cannot be.
 status_t Loaded(GdkPixbuf* pixbuf, GError* failure)
 {
-    const std::unique_ptr<GError, GErrorDeleter> error(failure);
-    if (pixbuf != nullptr)
-        return B_OK;
-    return error ? StatusFromLoadError(error.get()) : B_IO_ERROR;
+    const GErrorPtr error(failure);
+    return pixbuf != nullptr ? B_OK : StatusFromGError(error.get());
 }
 
-// Whether the icon's file decodes to its end. GTK loads icons at a size through
-// gdk-pixbuf's incremental loader, which takes a truncated PNG for a whole one; a
-// whole decode does not. A broken SVG fails in GTK's own load already.
-status_t CheckWhole(GtkIconInfo* info)
+// Called once a loader knows the image's size: notes whether that is over the pixel bound,
+// and stops the loader before it holds any pixel.
+void OnHeaderRead(GdkPixbufLoader* loader, int width, int height, gpointer over)
+{
+    *static_cast<bool*>(over) = width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxImagePixels;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// Whether the raster image `bytes` claims more pixels than the bound, by its header.
+bool OverPixelBound(const std::string& bytes)
+{
+    constexpr std::size_t kBlock = 4096;
+    const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    bool over = false;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnHeaderRead), &over);
+    for (std::size_t done = 0; done < bytes.size(); done += kBlock) {
+        const auto* block = reinterpret_cast<const guchar*>(bytes.data() + done);
+        if (!gdk_pixbuf_loader_write(loader.get(), block, std::min(kBlock, bytes.size() - done), nullptr))
+            break;
+    }
+    gdk_pixbuf_loader_close(loader.get(), nullptr);
+    return over;
+}
+
+// The icon's file judged as an untrusted image before GTK loads it, read through the file
+// system in use: the status of the failed read; -EFBIG for a file over the byte bound (a
+// vector one's is lower) or a raster image whose header claims more than the pixel bound;
+// B_IO_ERROR for a PNG or JPEG cut short, which gdk-pixbuf's loading at a size would take
+// for whole.
+status_t CheckFile(GtkIconInfo* info)
 {
     const char* file = gtk_icon_info_get_filename(info);
-    if (file == nullptr || g_str_has_suffix(file, ".svg"))
+    if (file == nullptr)
         return B_OK;
-    GError* failure = nullptr;
-    const GObjectPtr<GdkPixbuf> whole(gdk_pixbuf_new_from_file(file, &failure));
-    return Loaded(whole.get(), failure);
+    const bool vector = g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz");
+    std::string bytes;
+    const std::size_t limit = std::size_t(vector ? kMaxVectorBytes : kMaxImageBytes);
+    if (const status_t read = ReadSmallFile(Files(), file, limit, bytes); read != B_OK)
+        return read;
+    if (!ReachesImageEnd(bytes))
+        return B_IO_ERROR;
+    return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
 }
 
 status_t Load(GtkIconInfo* info, MappedIcon* icon)
 {
+    if (const status_t checked = CheckFile(info); checked != B_OK)
+        return checked;
     GError* failure = nullptr;
     const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
     if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
         return loaded;
-    if (const status_t whole = CheckWhole(info); whole != B_OK)
-        return whole;
     return MapOntoPalette(pixbuf.get(), icon);
 }
 
