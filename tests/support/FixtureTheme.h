@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/linux/icon/ThemeIcons.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -108,4 +109,17 @@ private:
     }
 
     TempDir dir_;
+};
+
+// Icons come from the fixture theme while this lives; each one made starts afresh, with
+// no icon kept.
+class FixtureThemeInUse {
+public:
+    explicit FixtureThemeInUse(const FixtureTheme& theme)
+    {
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    }
+    ~FixtureThemeInUse() { UseIconTheme({}, {}); }
+    FixtureThemeInUse(const FixtureThemeInUse&) = delete;
+    FixtureThemeInUse& operator=(const FixtureThemeInUse&) = delete;
 };
