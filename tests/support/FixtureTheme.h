@@ -11,10 +11,11 @@
 
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 
-// Ways an icon file can be there but not load.
-enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable };
+// Ways an icon file can be there but not load: broken, or over the bounds of an image.
+enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable, kHugePng, kLongPng, kLongSvg };
 
 class FixtureTheme {
 public:
@@ -64,6 +65,18 @@ public:
             break;
         case Spoilt::kUnreadable:  // reading a folder fails, even for root
             std::filesystem::create_directory(png);
+            break;
+        case Spoilt::kHugePng:  // 400 megapixels in some 200 KB
+            WriteBlackPng(png, 20000, 20000);
+            break;
+        case Spoilt::kLongPng:  // whole, then a hole to a byte over 50 MB
+            Write(kTextIcon, whole);
+            std::filesystem::resize_file(png, 50'000'001);
+            break;
+        case Spoilt::kLongSvg:  // a comment of a million bytes
+            Write("Fixture/32x32/mimetypes/text-x-generic.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'><!--" +
+                      std::string(1'000'000, 'x') + "--></svg>\n");
             break;
         }
     }

@@ -136,6 +136,9 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
         {Spoilt::kTruncatedPng, B_IO_ERROR},
         {Spoilt::kBrokenSvg, B_IO_ERROR},
         {Spoilt::kUnreadable, B_IS_A_DIRECTORY},
+        {Spoilt::kHugePng, StatusFromErrno(EFBIG)},
+        {Spoilt::kLongPng, StatusFromErrno(EFBIG)},
+        {Spoilt::kLongSvg, StatusFromErrno(EFBIG)},
     };
     for (const auto& c : cases) {
         FixtureTheme theme;
