@@ -14,6 +14,7 @@
 #include "platform/linux/icon/IconThemeName.h"
 #include "platform/linux/Palette.h"
 #include "platform/linux/icon/ThemeIcons.h"
+#include "support/FakeFileSystem.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 
@@ -156,6 +157,39 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
         EXPECT_EQ(status, B_OK) << int(c.how);
         EXPECT_EQ(IconOf("fifo", &status), Filled(kGreen)) << int(c.how);
         EXPECT_EQ(status, B_OK) << int(c.how);
+    }
+}
+
+// What reading the icon's file fails with gives the status: each reason, not only EIO.
+TEST_F(TrackerIconTest, AFailedReadOfTheIconFileIsItsStatus)
+{
+    struct IconUnreadable : RealFileSystem {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (!g_str_has_suffix(path, "/text-x-generic.png"))
+                return RealFileSystem::Open(path, flags, mode);
+            errno = error;
+            return -1;
+        }
+        int error = 0;
+    } files;
+    const struct {
+        int error;
+        status_t status;
+    } cases[] = {
+        {EACCES, B_PERMISSION_DENIED}, {ENOENT, B_ENTRY_NOT_FOUND},
+        {ENOMEM, B_NO_MEMORY},         {EIO, B_IO_ERROR},
+    };
+    FixtureTheme theme;
+    const FileSystemInUse in_use(files);
+    for (const auto& c : cases) {
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+        files.error = c.error;
+        status_t status;
+        IconOf("a.txt", &status);
+        EXPECT_EQ(status, c.status) << c.error;
+        EXPECT_EQ(IconOf("folder", &status), Filled(kBlue)) << c.error;
+        EXPECT_EQ(status, B_OK) << c.error;
     }
 }
 
