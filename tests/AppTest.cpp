@@ -106,18 +106,6 @@ TEST_F(JobTest, AnEntryWithoutAnIconPrintsAndWritesNothing)
     EXPECT_FALSE(Exists(dir_ / "missing.trelvix"));
 }
 
-// Icons come from the fixture theme for the test's life.
-class FixtureThemeInUse {
-public:
-    explicit FixtureThemeInUse(const FixtureTheme& theme)
-    {
-        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
-    }
-    ~FixtureThemeInUse() { UseIconTheme({}, {}); }
-    FixtureThemeInUse(const FixtureThemeInUse&) = delete;
-    FixtureThemeInUse& operator=(const FixtureThemeInUse&) = delete;
-};
-
 TEST_F(JobTest, AnIconThatCannotLoadPrintsAndWritesNothing)
 {
     FixtureTheme theme;
@@ -247,77 +235,6 @@ TEST_F(JobTest, AFileSystemWithoutTypesGetsTheFileUntyped)
     EXPECT_EQ(Read(plain + "/entry.trelvix"), ExpectedFile(plain + "/entry"));
     EXPECT_EQ(Listing(plain), (std::vector<std::string>{"entry", "entry.trelvix"}));
 }
-
-// The system calls of the write path, each of which a test can make fail on its n-th call.
-enum class Call { kLstat, kAccess, kOpen, kChown, kChmod, kWrite, kSetType, kLink, kClose, kRename };
-
-struct Fault {
-    Call call = Call::kOpen;
-    int fail_at = 0;  // the call that fails, counting from 1; 0 for none
-    int error = 0;
-    bool no_tmpfile = false;  // O_TMPFILE refused, as file systems without it do
-    int seen = 0;             // calls of `call` so far
-};
-
-// The real file system, but for the one call a fault makes fail.
-class FaultyFileSystem : public RealFileSystem {
-public:
-    Fault fault;
-
-    int Lstat(const char* path, struct stat* st) override
-    {
-        return Fails(Call::kLstat) ? -1 : RealFileSystem::Lstat(path, st);
-    }
-    int Access(const char* path, int mode) override
-    {
-        return Fails(Call::kAccess) ? -1 : RealFileSystem::Access(path, mode);
-    }
-    int Open(const char* path, int flags, mode_t mode) override
-    {
-        if (fault.no_tmpfile && RefusesUnnamedFile(flags))
-            return -1;
-        return Fails(Call::kOpen) ? -1 : RealFileSystem::Open(path, flags, mode);
-    }
-    int Fchown(int fd, uid_t uid, gid_t gid) override
-    {
-        return Fails(Call::kChown) ? -1 : RealFileSystem::Fchown(fd, uid, gid);
-    }
-    int Fchmod(int fd, mode_t mode) override
-    {
-        return Fails(Call::kChmod) ? -1 : RealFileSystem::Fchmod(fd, mode);
-    }
-    ssize_t Write(int fd, const void* data, std::size_t size) override
-    {
-        return Fails(Call::kWrite) ? -1 : RealFileSystem::Write(fd, data, size);
-    }
-    int Fsetxattr(int fd, const char* name, const void* value, std::size_t size,
-                  int flags) override
-    {
-        return Fails(Call::kSetType) ? -1 : RealFileSystem::Fsetxattr(fd, name, value, size, flags);
-    }
-    int Link(const char* from, const char* to) override
-    {
-        return Fails(Call::kLink) ? -1 : RealFileSystem::Link(from, to);
-    }
-    int Close(int fd) override
-    {
-        const int closed = RealFileSystem::Close(fd);  // a failed close has closed all the same
-        return Fails(Call::kClose) ? -1 : closed;
-    }
-    int Rename(const char* from, const char* to) override
-    {
-        return Fails(Call::kRename) ? -1 : RealFileSystem::Rename(from, to);
-    }
-
-private:
-    bool Fails(Call call)
-    {
-        if (call != fault.call || ++fault.seen != fault.fail_at)
-            return false;
-        errno = fault.error;
-        return true;
-    }
-};
 
 TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
 {

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/Path.h"
+#include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -92,6 +93,27 @@ TEST_F(EntryTest, UnresolvablePathsFail)
     }
     EXPECT_EQ(BPath(nullptr).InitCheck(), B_BAD_VALUE);
     EXPECT_EQ(BPath(nullptr).Path(), nullptr);
+}
+
+// A failed resolution of the folder is that failure, for a file and a folder alike.
+TEST_F(EntryTest, AFailedLookUpOfTheFolderIsItsStatus)
+{
+    const struct {
+        Call call;
+        int error;
+    } cases[] = {
+        {Call::kRealPath, EIO}, {Call::kRealPath, EACCES}, {Call::kRealPath, ENOMEM},
+        {Call::kStat, EIO},     {Call::kStat, EACCES},     {Call::kStat, EOVERFLOW},
+    };
+    for (const auto& c : cases) {
+        for (const char* path : {"sub/file.txt", "sub"}) {
+            FaultyFileSystem files;
+            files.fault = {c.call, 1, c.error};
+            const FileSystemInUse in_use(files);
+            entry_ref ref;
+            EXPECT_EQ(get_ref_for_path(path, &ref), StatusFromErrno(c.error)) << path << " " << c.error;
+        }
+    }
 }
 
 }  // namespace

@@ -26,6 +26,97 @@ public:
     }
 };
 
+// The calls a test can make fail on their n-th call: those of the write path, then those
+// only the read side makes.
+enum class Call {
+    kLstat, kAccess, kOpen, kChown, kChmod, kWrite, kSetType, kLink, kClose, kRename,
+    kStat, kFstat, kRead, kRealPath,
+};
+
+struct Fault {
+    Call call = Call::kOpen;
+    int fail_at = 0;  // the call that fails, counting from 1; 0 for none
+    int error = 0;
+    bool no_tmpfile = false;  // O_TMPFILE refused, as file systems without it do
+    int seen = 0;             // calls of `call` so far
+};
+
+// The real file system, but for the one call a fault makes fail.
+class FaultyFileSystem : public RealFileSystem {
+public:
+    Fault fault;
+
+    int Stat(const char* path, struct stat* st) override
+    {
+        return Fails(Call::kStat) ? -1 : RealFileSystem::Stat(path, st);
+    }
+    int Fstat(int fd, struct stat* st) override
+    {
+        return Fails(Call::kFstat) ? -1 : RealFileSystem::Fstat(fd, st);
+    }
+    ssize_t Read(int fd, void* data, std::size_t size) override
+    {
+        return Fails(Call::kRead) ? -1 : RealFileSystem::Read(fd, data, size);
+    }
+    char* RealPath(const char* path) override
+    {
+        return Fails(Call::kRealPath) ? nullptr : RealFileSystem::RealPath(path);
+    }
+    int Lstat(const char* path, struct stat* st) override
+    {
+        return Fails(Call::kLstat) ? -1 : RealFileSystem::Lstat(path, st);
+    }
+    int Access(const char* path, int mode) override
+    {
+        return Fails(Call::kAccess) ? -1 : RealFileSystem::Access(path, mode);
+    }
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (fault.no_tmpfile && RefusesUnnamedFile(flags))
+            return -1;
+        return Fails(Call::kOpen) ? -1 : RealFileSystem::Open(path, flags, mode);
+    }
+    int Fchown(int fd, uid_t uid, gid_t gid) override
+    {
+        return Fails(Call::kChown) ? -1 : RealFileSystem::Fchown(fd, uid, gid);
+    }
+    int Fchmod(int fd, mode_t mode) override
+    {
+        return Fails(Call::kChmod) ? -1 : RealFileSystem::Fchmod(fd, mode);
+    }
+    ssize_t Write(int fd, const void* data, std::size_t size) override
+    {
+        return Fails(Call::kWrite) ? -1 : RealFileSystem::Write(fd, data, size);
+    }
+    int Fsetxattr(int fd, const char* name, const void* value, std::size_t size,
+                  int flags) override
+    {
+        return Fails(Call::kSetType) ? -1 : RealFileSystem::Fsetxattr(fd, name, value, size, flags);
+    }
+    int Link(const char* from, const char* to) override
+    {
+        return Fails(Call::kLink) ? -1 : RealFileSystem::Link(from, to);
+    }
+    int Close(int fd) override
+    {
+        const int closed = RealFileSystem::Close(fd);  // a failed close has closed all the same
+        return Fails(Call::kClose) ? -1 : closed;
+    }
+    int Rename(const char* from, const char* to) override
+    {
+        return Fails(Call::kRename) ? -1 : RealFileSystem::Rename(from, to);
+    }
+
+private:
+    bool Fails(Call call)
+    {
+        if (call != fault.call || ++fault.seen != fault.fail_at)
+            return false;
+        errno = fault.error;
+        return true;
+    }
+};
+
 // `files` is the file system in use while this lives; then the real one again.
 class FileSystemInUse {
 public:

@@ -5,14 +5,17 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "platform/linux/icon/ThemeIcons.h"
 #include "support/Files.h"
+#include "support/Pictures.h"
 #include "support/TempDir.h"
 
-// Ways an icon file can be there but not load.
-enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable };
+// Ways an icon file can be there but not load: broken, or over the bounds of an image.
+enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable, kHugePng, kLongPng, kLongSvg };
 
 class FixtureTheme {
 public:
@@ -63,10 +66,39 @@ public:
         case Spoilt::kUnreadable:  // reading a folder fails, even for root
             std::filesystem::create_directory(png);
             break;
+        case Spoilt::kHugePng:  // 400 megapixels in some 200 KB
+            WriteBlackPng(png, 20000, 20000);
+            break;
+        case Spoilt::kLongPng:  // whole, then a hole to a byte over 50 MB
+            Write(kTextIcon, whole);
+            std::filesystem::resize_file(png, 50'000'001);
+            break;
+        case Spoilt::kLongSvg:  // a comment of a million bytes
+            Write("Fixture/32x32/mimetypes/text-x-generic.svg",
+                  "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'><!--" +
+                      std::string(1'000'000, 'x') + "--></svg>\n");
+            break;
         }
     }
 
+    // Indexes the theme with gtk-update-icon-cache, as installing a theme does; false
+    // when the tool is not there or fails.
+    bool WriteCache()
+    {
+        const std::string command = "gtk-update-icon-cache -f -q '" + (dir_ / "Fixture") + "' >/dev/null 2>&1";
+        return std::system(command.c_str()) == 0 && Exists(dir_ / kCache);
+    }
+
+    // Sets one byte of the theme's cache in place, as a failing disk might.
+    void SpoilCache(std::size_t offset, char byte)
+    {
+        std::fstream cache(dir_ / kCache, std::ios::in | std::ios::out | std::ios::binary);
+        cache.seekp(std::streamoff(offset));
+        cache.put(byte);
+    }
+
 private:
+    static constexpr const char* kCache = "Fixture/icon-theme.cache";
     static constexpr const char* kTextIcon = "Fixture/32x32/mimetypes/text-x-generic.png";
 
     void Write(const std::string& name, const std::string& text)
@@ -90,4 +122,17 @@ private:
     }
 
     TempDir dir_;
+};
+
+// Icons come from the fixture theme while this lives; each one made starts afresh, with
+// no icon kept.
+class FixtureThemeInUse {
+public:
+    explicit FixtureThemeInUse(const FixtureTheme& theme)
+    {
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    }
+    ~FixtureThemeInUse() { UseIconTheme({}, {}); }
+    FixtureThemeInUse(const FixtureThemeInUse&) = delete;
+    FixtureThemeInUse& operator=(const FixtureThemeInUse&) = delete;
 };

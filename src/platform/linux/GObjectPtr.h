@@ -1,4 +1,4 @@
-// GObjectPtr.h: owning pointers for GLib objects and GLib-allocated memory.
+// GObjectPtr.h: owning pointers for GLib objects, errors and GLib-allocated memory.
 #pragma once
 
 #include <glib-object.h>
@@ -16,3 +16,8 @@ struct GFreeDeleter {
     void operator()(void* memory) const { g_free(memory); }
 };
 using GChars = std::unique_ptr<char, GFreeDeleter>;
+
+struct GErrorDeleter {
+    void operator()(GError* error) const { g_error_free(error); }
+};
+using GErrorPtr = std::unique_ptr<GError, GErrorDeleter>;

@@ -70,6 +70,18 @@ TEST(ImageEndTest, ScansRunToTheirNextMarker)
         EXPECT_FALSE(ReachesImageEnd(std::string_view(jpeg).substr(0, size))) << "cut at " << size;
 }
 
+// TEM (0xff 0x01), like the restart markers, stands alone: no length follows it.
+TEST(ImageEndTest, ATemMarkerHasNoSegment)
+{
+    const std::string start("\xff\xd8", 2), tem("\xff\x01", 2);
+    const std::string table("\xff\xc4\x00\x04\x00\x00", 6), end("\xff\xd9", 2);
+    for (const std::string& jpeg : {start + tem + table + end, start + table + tem + end}) {
+        EXPECT_TRUE(ReachesImageEnd(jpeg));
+        for (std::size_t size = 2; size < jpeg.size(); ++size)
+            EXPECT_FALSE(ReachesImageEnd(std::string_view(jpeg).substr(0, size))) << "cut at " << size;
+    }
+}
+
 TEST(ImageEndTest, OtherFormatsAreLeftToTheirLoaders)
 {
     for (const char* bytes : {"", "G", "GIF89a", "BM", "<svg"})

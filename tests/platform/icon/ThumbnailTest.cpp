@@ -290,6 +290,27 @@ TEST_F(ThumbnailTest, OversizedImagesKeepTheIconUndecoded)
     });
 }
 
+// Drawn at the size needed, so the size it claims costs nothing; but its bytes are bounded.
+TEST_F(ThumbnailTest, AVectorImageIsDrawnAtTheThumbnailSizeWhateverItClaims)
+{
+    const auto halves = [](const char* width, const char* height, const std::string& padding) {
+        return std::string("<svg xmlns='http://www.w3.org/2000/svg' width='") + width +
+               "' height='" + height + "' viewBox='0 0 2 2' preserveAspectRatio='none'>" +
+               "<rect width='1' height='2' fill='#0000ff'/>"
+               "<rect x='1' width='1' height='2' fill='#ffff00'/>" + padding + "</svg>\n";
+    };
+    std::ofstream(At("huge.svg")) << halves("20000", "20000", "");      // 400 megapixels
+    std::ofstream(At("wide.svg")) << halves("40000", "20000", "");      // 800 megapixels
+    std::ofstream(At("plain.svg")) << halves("64", "64", "");
+    std::ofstream(At("heavy.svg")) << halves("64", "64", "<!--" + std::string(1'000'000, 'x') + "-->");
+    ExpectIcons({
+        {"huge.svg", CentredHalves(32, 32, kBlue, kYellow)},
+        {"wide.svg", CentredHalves(32, 16, kBlue, kYellow)},
+        {"plain.svg", CentredHalves(32, 32, kBlue, kYellow)},
+        {"heavy.svg", kGenericIcon},  // over a million bytes: not read
+    });
+}
+
 TEST_F(ThumbnailTest, OnlyRegularFilesHaveThumbnails)
 {
     Save("photo.png", Halves(64, 64, kBlue, kYellow), "png");

@@ -14,6 +14,7 @@
 #include "platform/linux/icon/IconThemeName.h"
 #include "platform/linux/Palette.h"
 #include "platform/linux/icon/ThemeIcons.h"
+#include "support/FakeFileSystem.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 
@@ -135,7 +136,10 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
     } cases[] = {
         {Spoilt::kTruncatedPng, B_IO_ERROR},
         {Spoilt::kBrokenSvg, B_IO_ERROR},
-        {Spoilt::kUnreadable, B_IO_ERROR},
+        {Spoilt::kUnreadable, B_IS_A_DIRECTORY},
+        {Spoilt::kHugePng, StatusFromErrno(EFBIG)},
+        {Spoilt::kLongPng, StatusFromErrno(EFBIG)},
+        {Spoilt::kLongSvg, StatusFromErrno(EFBIG)},
     };
     for (const auto& c : cases) {
         FixtureTheme theme;
@@ -154,6 +158,59 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
         EXPECT_EQ(IconOf("fifo", &status), Filled(kGreen)) << int(c.how);
         EXPECT_EQ(status, B_OK) << int(c.how);
     }
+}
+
+// What reading the icon's file fails with gives the status: each reason, not only EIO.
+TEST_F(TrackerIconTest, AFailedReadOfTheIconFileIsItsStatus)
+{
+    struct IconUnreadable : RealFileSystem {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (!g_str_has_suffix(path, "/text-x-generic.png"))
+                return RealFileSystem::Open(path, flags, mode);
+            errno = error;
+            return -1;
+        }
+        int error = 0;
+    } files;
+    const struct {
+        int error;
+        status_t status;
+    } cases[] = {
+        {EACCES, B_PERMISSION_DENIED}, {ENOENT, B_ENTRY_NOT_FOUND},
+        {ENOMEM, B_NO_MEMORY},         {EIO, B_IO_ERROR},
+    };
+    FixtureTheme theme;
+    const FileSystemInUse in_use(files);
+    for (const auto& c : cases) {
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+        files.error = c.error;
+        status_t status;
+        IconOf("a.txt", &status);
+        EXPECT_EQ(status, c.status) << c.error;
+        EXPECT_EQ(IconOf("folder", &status), Filled(kBlue)) << c.error;
+        EXPECT_EQ(status, B_OK) << c.error;
+    }
+}
+
+// GTK maps a theme's cache and follows its offsets unchecked: a spoilt one would crash it.
+TEST_F(TrackerIconTest, ASpoiltThemeCacheFailsEveryLookUpUntilMended)
+{
+    FixtureTheme theme;
+    if (!theme.WriteCache())
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    theme.SpoilCache(4, '\xff');  // the hash table's offset, far past the end
+    UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    status_t status;
+    for (const char* name : {"a.txt", "folder", "fifo", "a.txt"}) {
+        IconOf(name, &status);
+        EXPECT_EQ(status, B_IO_ERROR) << name;
+    }
+    ASSERT_TRUE(theme.WriteCache());
+    EXPECT_EQ(IconOf("a.txt", &status), RedWithBorder());
+    EXPECT_EQ(status, B_OK);
+    EXPECT_EQ(IconOf("folder", &status), Filled(kBlue));
+    EXPECT_EQ(status, B_OK);
 }
 
 // GTK then searches its default theme, Adwaita, and then hicolor; only hicolor is on this

@@ -3,25 +3,31 @@
 
 #include <gtk/gtk.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <unordered_map>
 
+#include "platform/SmallFile.h"
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/IconThemeName.h"
+#include "platform/linux/icon/ImageBounds.h"
+#include "platform/linux/icon/ImageEnd.h"
+#include "platform/linux/icon/LoadError.h"
+#include "platform/linux/icon/ThemeCaches.h"
 #include "platform/linux/icon/PaletteIcon.h"
 
 namespace {
 
-struct GErrorDeleter {
-    void operator()(GError* error) const { g_error_free(error); }
-};
-
-// The theme and every icon looked up so far (none: the theme has neither the names nor
-// the generic icon), for the life of the process.
+// The theme, its name, every icon looked up so far (none: the theme has neither the names
+// nor the generic icon) and the caches found well-formed, for the life of the process.
 struct ThemeState {
     GObjectPtr<GtkIconTheme> theme;
+    std::string name;
     std::unordered_map<std::string, std::optional<MappedIcon>> icons;
+    ThemeCaches caches;
 };
 
 ThemeState& State()
@@ -35,9 +41,23 @@ GtkIconTheme* Theme()
     ThemeState& state = State();
     if (!state.theme) {
         state.theme.reset(gtk_icon_theme_new());
-        gtk_icon_theme_set_custom_theme(state.theme.get(), DesktopIconThemeName().c_str());
+        state.name = DesktopIconThemeName();
+        gtk_icon_theme_set_custom_theme(state.theme.get(), state.name.c_str());
     }
     return state.theme.get();
+}
+
+// Checks the caches GTK is about to map for the theme (see ThemeCaches), before each
+// look-up, since GTK loads the theme at its first and reloads what has changed later.
+status_t CheckCaches(GtkIconTheme* theme)
+{
+    gchar** paths = nullptr;
+    gint count = 0;
+    gtk_icon_theme_get_search_path(theme, &paths, &count);
+    const std::vector<std::string> search_path(paths, paths + count);
+    g_strfreev(paths);
+    ThemeState& state = State();
+    return state.caches.Check(Files(), search_path, state.name);
 }
 
 // GIO's names and the kind, whose generic icon stands in when the theme has none of them.
@@ -50,63 +70,80 @@ std::string CacheKey(GIcon* names, IconKind kind)
 }
 
 // The theme's icon for the names, else its generic icon for the kind; none without either.
-GObjectPtr<GtkIconInfo> Find(GIcon* names, IconKind kind)
+// Fails with the status of CheckCaches.
+status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
 {
     GtkIconTheme* theme = Theme();
+    if (const status_t checked = CheckCaches(theme); checked != B_OK)
+        return checked;
     const auto flags = GTK_ICON_LOOKUP_FORCE_SIZE;
-    GObjectPtr<GtkIconInfo> info(
-        names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
-    if (info)
-        return info;
+    info->reset(names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
+    if (*info)
+        return B_OK;
     const char* generic = kind == IconKind::kFolder ? "folder" : "application-x-generic";
-    return GObjectPtr<GtkIconInfo>(gtk_icon_theme_lookup_icon(theme, generic, kIconSize, flags));
-}
-
-// Why an icon file could not be read or decoded.
-status_t StatusFromLoadError(const GError* error)
-{
-    const bool file = error->domain == G_FILE_ERROR, io = error->domain == G_IO_ERROR;
-    if ((file && error->code == G_FILE_ERROR_ACCES) ||
-        (io && error->code == G_IO_ERROR_PERMISSION_DENIED))
-        return B_PERMISSION_DENIED;
-    if ((file && error->code == G_FILE_ERROR_NOENT) || (io && error->code == G_IO_ERROR_NOT_FOUND))
-        return B_ENTRY_NOT_FOUND;
-    if ((file && error->code == G_FILE_ERROR_NOMEM) ||
-        (error->domain == GDK_PIXBUF_ERROR && error->code == GDK_PIXBUF_ERROR_INSUFFICIENT_MEMORY))
-        return B_NO_MEMORY;
-    return B_IO_ERROR;
+    info->reset(gtk_icon_theme_lookup_icon(theme, generic, kIconSize, flags));
+    return B_OK;
 }
 
 // The image loaded whole, or the status of why it cannot be.
 status_t Loaded(GdkPixbuf* pixbuf, GError* failure)
 {
-    const std::unique_ptr<GError, GErrorDeleter> error(failure);
-    if (pixbuf != nullptr)
-        return B_OK;
-    return error ? StatusFromLoadError(error.get()) : B_IO_ERROR;
+    const GErrorPtr error(failure);
+    return pixbuf != nullptr ? B_OK : StatusFromGError(error.get());
 }
 
-// Whether the icon's file decodes to its end. GTK loads icons at a size through
-// gdk-pixbuf's incremental loader, which takes a truncated PNG for a whole one; a
-// whole decode does not. A broken SVG fails in GTK's own load already.
-status_t CheckWhole(GtkIconInfo* info)
+// Called once a loader knows the image's size: notes whether that is over the pixel bound,
+// and stops the loader before it holds any pixel.
+void OnHeaderRead(GdkPixbufLoader* loader, int width, int height, gpointer over)
+{
+    *static_cast<bool*>(over) = width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxImagePixels;
+    gdk_pixbuf_loader_set_size(loader, 0, 0);
+}
+
+// Whether the raster image `bytes` claims more pixels than the bound, by its header.
+bool OverPixelBound(const std::string& bytes)
+{
+    constexpr std::size_t kBlock = 4096;
+    const GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new());
+    bool over = false;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnHeaderRead), &over);
+    for (std::size_t done = 0; done < bytes.size(); done += kBlock) {
+        const auto* block = reinterpret_cast<const guchar*>(bytes.data() + done);
+        if (!gdk_pixbuf_loader_write(loader.get(), block, std::min(kBlock, bytes.size() - done), nullptr))
+            break;
+    }
+    gdk_pixbuf_loader_close(loader.get(), nullptr);
+    return over;
+}
+
+// The icon's file judged as an untrusted image before GTK loads it, read through the file
+// system in use: the status of the failed read; -EFBIG for a file over the byte bound (a
+// vector one's is lower) or a raster image whose header claims more than the pixel bound;
+// B_IO_ERROR for a PNG or JPEG cut short, which gdk-pixbuf's loading at a size would take
+// for whole.
+status_t CheckFile(GtkIconInfo* info)
 {
     const char* file = gtk_icon_info_get_filename(info);
-    if (file == nullptr || g_str_has_suffix(file, ".svg"))
+    if (file == nullptr)
         return B_OK;
-    GError* failure = nullptr;
-    const GObjectPtr<GdkPixbuf> whole(gdk_pixbuf_new_from_file(file, &failure));
-    return Loaded(whole.get(), failure);
+    const bool vector = g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz");
+    std::string bytes;
+    const std::size_t limit = std::size_t(vector ? kMaxVectorBytes : kMaxImageBytes);
+    if (const status_t read = ReadSmallFile(Files(), file, limit, bytes); read != B_OK)
+        return read;
+    if (!ReachesImageEnd(bytes))
+        return B_IO_ERROR;
+    return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
 }
 
 status_t Load(GtkIconInfo* info, MappedIcon* icon)
 {
+    if (const status_t checked = CheckFile(info); checked != B_OK)
+        return checked;
     GError* failure = nullptr;
     const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
     if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
         return loaded;
-    if (const status_t whole = CheckWhole(info); whole != B_OK)
-        return whole;
     return MapOntoPalette(pixbuf.get(), icon);
 }
 
@@ -119,7 +156,10 @@ status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon)
     auto found = icons.find(key);
     if (found == icons.end()) {
         std::optional<MappedIcon> mapped;
-        if (const GObjectPtr<GtkIconInfo> info = Find(names, kind)) {
+        GObjectPtr<GtkIconInfo> info;
+        if (const status_t found_info = Find(names, kind, &info); found_info != B_OK)
+            return found_info;
+        if (info) {
             mapped.emplace();
             if (const status_t loaded = Load(info.get(), &*mapped); loaded != B_OK)
                 return loaded;  // not kept: the next entry tries again
@@ -138,6 +178,7 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
     if (search_path.empty())
         return;
     state.theme.reset(gtk_icon_theme_new());
+    state.name = theme_name;
     std::vector<const char*> paths;
     for (const std::string& path : search_path)
         paths.push_back(path.c_str());

@@ -12,15 +12,12 @@
 #include <string>
 
 #include "platform/linux/FileSystem.h"
+#include "platform/linux/icon/ImageBounds.h"
 #include "platform/linux/icon/ImageEnd.h"
+#include "platform/linux/icon/LoadError.h"
 
 namespace {
 
-// An image file above this size keeps its icon: Nautilus' default thumbnail-limit, 50 MB.
-constexpr std::int64_t kMaxImageBytes = 50'000'000;
-// An image whose header claims more pixels than this keeps its icon: 100 megapixels, above
-// ordinary photos, and at most 400 MB for a format that cannot decode at reduced size.
-constexpr std::int64_t kMaxImagePixels = 100'000'000;
 // A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
 constexpr int kThumbnailEdge = 128;
 
@@ -63,12 +60,18 @@ std::string ThumbnailPreference()
     return value.get();
 }
 
-// Whether GIO counts the file system holding the file as remote (NFS, SMB, SSH, ...).
-bool IsRemote(GFile* file)
+// Sets `*remote` to whether GIO counts the file system holding the file as remote (NFS,
+// SMB, SSH, ...); the status of GIO's error when it cannot tell.
+status_t IsRemote(GFile* file, bool* remote)
 {
+    GError* failure = nullptr;
     const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
-        file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, nullptr));
-    return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
+        file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, &failure));
+    const GErrorPtr error(failure);
+    if (!info)
+        return StatusFromGError(error.get());
+    *remote = g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
+    return B_OK;
 }
 
 // The name of the gdk-pixbuf format that reads images of the content type (the types a
@@ -103,13 +106,31 @@ int Fitted(int length, int edge)
     return std::max(1, int((std::int64_t(length) * kThumbnailEdge + edge / 2) / edge));
 }
 
-// Called once the loader knows the image's size, before it holds any pixel: refuses an
-// image over the pixel limit (a size of 0 stops the loader) and scales a large one down,
-// which the JPEG loader does while decoding.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer refused)
+// Whether a loader's format draws its pictures at any size asked (SVG).
+bool Scalable(GdkPixbufLoader* loader)
 {
-    if (width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxImagePixels) {
-        *static_cast<bool*>(refused) = true;
+    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+    return format != nullptr && gdk_pixbuf_format_is_scalable(format);
+}
+
+// What a loader's size check knows and finds.
+struct SizeCheck {
+    std::size_t bytes = 0;  // of the file
+    bool refused = false;
+};
+
+// Called once the loader knows the image's size, before it holds any pixel: refuses a
+// raster image over the pixel limit and a vector image over its byte limit (a size of 0
+// stops the loader) and scales a large one down, which the JPEG loader does while
+// decoding and a vector format by drawing at that size, whatever size it claims.
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
+{
+    auto* check = static_cast<SizeCheck*>(data);
+    const bool scalable = Scalable(loader);
+    if (width <= 0 || height <= 0 ||
+        (scalable ? std::int64_t(check->bytes) > kMaxVectorBytes
+                  : std::int64_t(width) * height > kMaxImagePixels)) {
+        check->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
     }
@@ -120,24 +141,29 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer ref
 
 // Hands the loader the file's bytes block by block: first those already read into `bytes`,
 // then the rest of its `size` bytes, read into `bytes` as they go. False when reading fails
-// or the loader refuses or fails; `bytes` then holds what was read. A file that shrinks
-// meanwhile leaves `bytes` short.
-bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const bool& refused,
-         std::string& bytes)
+// (`*read_error` is then its errno) or the loader refuses or fails; `bytes` then holds what
+// was read. A file that shrinks meanwhile leaves `bytes` short.
+bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const SizeCheck& check,
+         std::string& bytes, int* read_error)
 {
     constexpr std::size_t kBlock = 65536;
     bytes.reserve(size);
     for (std::size_t done = 0; done < size;) {
         if (done == bytes.size()) {
             bytes.resize(std::min(size, done + kBlock));
-            const ssize_t got = file.files.Read(file.fd, bytes.data() + done, bytes.size() - done);
+            ssize_t got;
+            do
+                got = file.files.Read(file.fd, bytes.data() + done, bytes.size() - done);
+            while (got < 0 && errno == EINTR);
+            if (got < 0)
+                *read_error = errno;
             bytes.resize(done + std::size_t(std::max<ssize_t>(got, 0)));
             if (got <= 0)
                 return got == 0;
         }
         const std::size_t block = std::min(bytes.size() - done, kBlock);
         const auto* start = reinterpret_cast<const guchar*>(bytes.data() + done);
-        if (!gdk_pixbuf_loader_write(loader, start, gsize(block), nullptr) || refused)
+        if (!gdk_pixbuf_loader_write(loader, start, gsize(block), nullptr) || check.refused)
             return false;
         done += block;
     }
@@ -146,75 +172,87 @@ bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const 
 
 // One loader's reading of the picture (see Fed), fitted and turned upright; null when it is
 // not a whole picture within the limits, with `failed` set when the loader made no picture
-// of the bytes (not when it was stopped for the picture's size).
+// of the bytes (not when it was stopped for the picture's size, nor when reading failed).
 GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const OpenFile& file,
-                             std::size_t size,
-                             std::string& bytes, bool& failed)
+                             std::size_t size, std::string& bytes, bool& failed, int* read_error)
 {
-    bool refused = false;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
-    const bool fed = Fed(file, size, loader.get(), refused, bytes);
-    // A loader must be closed, whatever happened, before it goes.
+    SizeCheck check{size};
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &check);
+    const bool fed = Fed(file, size, loader.get(), check, bytes, read_error);
+    // A loader must be closed, whatever happened, before it goes. A loader that takes the
+    // bytes whole (SVG) learns the size only now, and may hand over a picture even when
+    // refused it.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     // Some loaders close without an error, and without a picture, on bytes not their own.
-    GdkPixbuf* read = fed && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    failed = !refused && read == nullptr;
+    GdkPixbuf* read = fed && closed && !check.refused ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    failed = !check.refused && *read_error == 0 && read == nullptr;
     GdkPixbuf* pixbuf = read && ReachesImageEnd(bytes) ? read : nullptr;
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }
 
-// The picture in the file at `path`, fitted within the normal thumbnail size and turned
-// upright; null when it is not a whole, readable picture within the limits. Read by the
-// named gdk-pixbuf format, which saves guessing the format from the bytes; when that
-// format fails on them (a file under a misleading name), or with no format named, by the
-// format gdk-pixbuf guesses. A picture refused for its size stays refused.
-GObjectPtr<GdkPixbuf> Decoded(FileSystem& files, const char* path, const char* format)
+// Sets `picture` to the picture in the file at `path`, fitted within the normal thumbnail
+// size and turned upright, or to null when it is not a whole picture within the limits.
+// Read by the named gdk-pixbuf format, which saves guessing the format from the bytes;
+// when that format fails on them (a file under a misleading name), or with no format
+// named, by the format gdk-pixbuf guesses. A picture refused for its size stays refused.
+// The status of the open, fstat or read that failed.
+status_t Decoded(FileSystem& files, const char* path, const char* format,
+                 GObjectPtr<GdkPixbuf>* picture)
 {
+    picture->reset();
     const OpenFile file{files, files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)};
     struct stat st;
-    if (file.fd < 0 || files.Fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
-        return nullptr;
+    if (file.fd < 0 || files.Fstat(file.fd, &st) != 0)
+        return StatusFromErrno(errno);
+    if (!S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
+        return B_OK;
     const std::size_t size = std::size_t(st.st_size);
     std::string bytes;
     bool failed = true;
+    int read_error = 0;
     if (format != nullptr) {
         const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
-        if (named) {
-            GObjectPtr<GdkPixbuf> picture = Loaded(named, file, size, bytes, failed);
-            if (!failed)
-                return picture;
-        }
+        if (named)
+            *picture = Loaded(named, file, size, bytes, failed, &read_error);
+        if (read_error != 0)
+            return StatusFromErrno(read_error);
+        if (!failed)
+            return B_OK;
     }
     const GObjectPtr<GdkPixbufLoader> guessing(gdk_pixbuf_loader_new());
-    return Loaded(guessing, file, size, bytes, failed);
+    *picture = Loaded(guessing, file, size, bytes, failed, &read_error);
+    return read_error != 0 ? StatusFromErrno(read_error) : B_OK;
 }
 
 }  // namespace
 
-bool ThumbnailsShown(GFile* file, const struct stat& link)
+status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown)
 {
-    if (!S_ISREG(link.st_mode))
-        return false;
-    const std::string preference = ThumbnailPreference();
-    if (preference == "never")
-        return false;
-    return preference == "always" || !IsRemote(file);
+    const std::string preference = S_ISREG(link.st_mode) ? ThumbnailPreference() : "never";
+    *shown = preference != "never";
+    if (preference == "always" || !*shown)
+        return B_OK;
+    bool remote = false;
+    const status_t asked = IsRemote(file, &remote);
+    *shown = !remote;
+    return asked;
 }
 
-GObjectPtr<GdkPixbuf> EntryThumbnail(FileSystem& files, const std::string& path,
-                                     const struct stat& link, GFileInfo* info)
+status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
+                        GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail)
 {
+    thumbnail->reset();
     const char* format = PixbufFormat(g_file_info_get_content_type(info));
     const bool image = format != nullptr;
     if (image && link.st_size > kMaxImageBytes)
-        return nullptr;
+        return B_OK;
     const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
-        return Decoded(files, cached, nullptr);
+        return Decoded(files, cached, nullptr, thumbnail);
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
-        return nullptr;
-    return Decoded(files, path.c_str(), format);
+        return B_OK;
+    return Decoded(files, path.c_str(), format, thumbnail);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "platform/SupportDefs.h"
 #include "platform/linux/GObjectPtr.h"
 
 class FileSystem;
@@ -17,15 +18,17 @@ inline constexpr char kThumbnailAttributes[] = G_FILE_ATTRIBUTE_STANDARD_CONTENT
     "," G_FILE_ATTRIBUTE_THUMBNAIL_PATH "," G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID
     "," G_FILE_ATTRIBUTE_THUMBNAILING_FAILED;
 
-// Whether the file manager would draw a thumbnail for the entry whose lstat is `link` at
-// `file`: a regular file, with thumbnails switched on for where it lies.
-bool ThumbnailsShown(GFile* file, const struct stat& link);
+// Sets `*shown` to whether the file manager would draw a thumbnail for the entry whose
+// lstat is `link` at `file`: a regular file, with thumbnails switched on for where it
+// lies. The status of GIO's error when it cannot tell whether the file system is remote.
+status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown);
 
-// The thumbnail of the regular file at `path`, whose lstat is `link` and whose GIO `info`
-// holds kThumbnailAttributes: a valid one from the shared thumbnail cache, else one made
-// from an image gdk-pixbuf reads, at most the cache's normal size (128 px). Null where the
-// file manager shows the icon: for a file whose thumbnailing failed, and for an image that
-// is too large, broken or not an image at all. Never writes to the cache.
-// The file and cached thumbnail are read through `files`.
-GObjectPtr<GdkPixbuf> EntryThumbnail(FileSystem& files, const std::string& path,
-                                     const struct stat& link, GFileInfo* info);
+// Sets `*thumbnail` to the thumbnail of the regular file at `path`, whose lstat is `link`
+// and whose GIO `info` holds kThumbnailAttributes: a valid one from the shared thumbnail
+// cache, else one made from an image gdk-pixbuf reads, at most the cache's normal size
+// (128 px). Null where the file manager shows the icon: for a file whose thumbnailing
+// failed, and for an image that is too large, broken or not an image at all. The file and
+// the cached thumbnail are read through `files`; a failed open, fstat or read is its
+// status. Never writes to the cache.
+status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
+                        GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);

@@ -9,6 +9,7 @@
 #include "platform/NodeInfo.h"
 #include "platform/Path.h"
 #include "platform/linux/icon/BuiltinIcons.h"
+#include "platform/linux/icon/LoadError.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/PaletteIcon.h"
@@ -25,14 +26,18 @@ constexpr char kEntryAttributes[] =
 // link (a broken link keeps its own). Where the file manager would draw a thumbnail, the
 // entry is a regular file and the query asks the thumbnail's attributes in place of the
 // icon, without following links as that look-up wants (for a file, that changes nothing).
-GObjectPtr<GFileInfo> EntryInfo(GFile* file, bool thumbnails)
+// A query that fails (a stat of GIO's refused, the entry gone) is the status of its error.
+status_t EntryInfo(GFile* file, bool thumbnails, GObjectPtr<GFileInfo>* info)
 {
     static const std::string with_thumbnail =
         std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
     const char* attributes = thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
     const GFileQueryInfoFlags flags =
         thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
-    return GObjectPtr<GFileInfo>(g_file_query_info(file, attributes, flags, nullptr, nullptr));
+    GError* failure = nullptr;
+    info->reset(g_file_query_info(file, attributes, flags, nullptr, &failure));
+    const GErrorPtr error(failure);
+    return *info ? B_OK : StatusFromGError(error.get());
 }
 
 // Fills in a regular file's icon names as GIO gives them: those of its content type. Only a
@@ -46,13 +51,13 @@ void SetContentTypeIcon(GFileInfo* info)
     g_file_info_set_icon(info, names.get());
 }
 
-// The kind of a link's target by GIO's type, else of the entry itself by its mode.
-IconKind KindOf(GFileInfo* info, mode_t mode)
+// The kind of the entry, a link's target's, by GIO's type.
+IconKind KindOf(GFileInfo* info)
 {
-    const GFileType type = info ? g_file_info_get_file_type(info) : G_FILE_TYPE_UNKNOWN;
-    if (type == G_FILE_TYPE_DIRECTORY || (info == nullptr && S_ISDIR(mode)))
+    const GFileType type = g_file_info_get_file_type(info);
+    if (type == G_FILE_TYPE_DIRECTORY)
         return IconKind::kFolder;
-    if (type == G_FILE_TYPE_REGULAR || (info == nullptr && S_ISREG(mode)))
+    if (type == G_FILE_TYPE_REGULAR)
         return IconKind::kDocument;
     return IconKind::kOther;
 }
@@ -63,15 +68,23 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                    MappedIcon* icon)
 {
     const GObjectPtr<GFile> file(g_file_new_for_path(path));
-    const bool thumbnails = ThumbnailsShown(file.get(), entry);
-    const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), thumbnails);
-    if (thumbnails && info) {
-        if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(files, path, entry, info.get()))
+    bool thumbnails = false;
+    if (const status_t shown = ThumbnailsShown(file.get(), entry, &thumbnails); shown != B_OK)
+        return shown;
+    GObjectPtr<GFileInfo> info;
+    if (const status_t queried = EntryInfo(file.get(), thumbnails, &info); queried != B_OK)
+        return queried;
+    if (thumbnails) {
+        GObjectPtr<GdkPixbuf> thumbnail;
+        if (const status_t made = EntryThumbnail(files, path, entry, info.get(), &thumbnail);
+            made != B_OK)
+            return made;
+        if (thumbnail)
             return MapOntoPalette(thumbnail.get(), icon);
         SetContentTypeIcon(info.get());
     }
-    const IconKind kind = KindOf(info.get(), entry.st_mode);
-    GIcon* names = info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_STANDARD_ICON)
+    const IconKind kind = KindOf(info.get());
+    GIcon* names = g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_STANDARD_ICON)
                        ? g_file_info_get_icon(info.get())
                        : nullptr;
     const MappedIcon* themed = nullptr;

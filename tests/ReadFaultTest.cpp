@@ -1,0 +1,110 @@
+// Tests of failed reads of what decides an icon: each call of the read side failing in turn
+// fails the conversion with its status and leaves the earlier point file as it was.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "App.h"
+#include "support/CapturedStdout.h"
+#include "support/FakeFileSystem.h"
+#include "support/Files.h"
+#include "support/FixtureTheme.h"
+#include "support/Pictures.h"
+#include "support/QuesselAppAccess.h"
+#include "support/TempDir.h"
+
+namespace {
+
+status_t Convert(entry_ref ref)
+{
+    CapturedStdout out;
+    return QuesselAppAccess::MakeTrelvix(ref);
+}
+
+class ReadFaultTest : public testing::Test {
+protected:
+    ReadFaultTest()
+    {
+        std::ofstream(dir_ / "report.txt") << "a report\n";
+        SavePicture(Halves(32, 32, 0xff0000ff, 0x0000ffff).get(), dir_ / "halves.png", "png");
+        theme_cached_ = theme_.WriteCache();
+    }
+
+    TempDir dir_;
+    FixtureTheme theme_;
+    bool theme_cached_ = false;
+};
+
+// A text file takes the theme's icon (its caches, index files and icon file read); an
+// image its thumbnail, made from the image. The theme starts afresh for each conversion,
+// so nothing read before is kept.
+TEST_F(ReadFaultTest, EveryFailingReadLeavesTheEarlierPointFile)
+{
+    if (!theme_cached_)
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    const struct {
+        const char* what;
+        Call call;
+        bool theme_only;  // only the theme's files are stat'ed by path
+    } calls[] = {
+        {"lstat", Call::kLstat, false}, {"stat", Call::kStat, true}, {"open", Call::kOpen, false},
+        {"fstat", Call::kFstat, false}, {"read", Call::kRead, false},
+    };
+    const int errors[] = {EIO, EACCES, ENOMEM};
+    const std::string earlier = "; an earlier point file\n";
+    for (const std::string entry : {"report.txt", "halves.png"}) {
+        const bool themed = entry == "report.txt";
+        entry_ref ref;
+        ASSERT_EQ(get_ref_for_path((dir_ / entry).c_str(), &ref), B_OK);
+        const std::string point_file = dir_ / (entry + ".trelvix");
+        for (const auto& c : calls) {
+            FaultyFileSystem files;
+            const FileSystemInUse in_use(files);
+            std::filesystem::remove(point_file);
+            PlantTypedFile(point_file, earlier, 0644);
+            const std::vector<std::string> before = Listing(dir_.Path());
+            {
+                // A good run first, counting the calls the case can make fail.
+                const FixtureThemeInUse theme(theme_);
+                files.fault = {c.call, 0, 0};
+                ASSERT_EQ(Convert(ref), B_OK) << entry << ": " << c.what;
+            }
+            const int count = files.fault.seen;
+            EXPECT_EQ(count > 0, themed || !c.theme_only) << entry << ": " << c.what;
+            for (int n = 1; n <= count; ++n) {
+                for (const int error : errors) {
+                    PlantTypedFile(point_file, earlier, 0644);
+                    const FixtureThemeInUse theme(theme_);
+                    files.fault = {c.call, n, error};
+                    const std::string what = entry + ": " + c.what + " #" +
+                                             std::to_string(n) + " fails with " + std::strerror(error);
+                    EXPECT_EQ(Convert(ref), StatusFromErrno(error)) << what;
+                    EXPECT_EQ(Read(point_file), earlier) << what;
+                    EXPECT_EQ(TypeOf(point_file), "text/plain") << what;
+                    EXPECT_EQ(Listing(dir_.Path()), before) << what;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
+
+// The program's own scratch desktop: no user's or machine's settings, thumbnails or themes;
+// only the machine's MIME database, which content types and image loading need.
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    const TempDir home;
+    for (const char* name : {"XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CONFIG_DIRS",
+                             "XDG_CACHE_HOME"}) {
+        std::filesystem::create_directory(home / name);
+        setenv(name, (home / name).c_str(), 1);
+    }
+    std::filesystem::create_directory_symlink("/usr/share/mime", home / "XDG_DATA_DIRS/mime");
+    setenv("HOME", home.Path().c_str(), 1);
+    setenv("GSETTINGS_BACKEND", "memory", 1);
+    return RUN_ALL_TESTS();
+}
