@@ -121,10 +121,10 @@ TEST_F(QuesselTest, ArgumentLists)
     }
 }
 
-// Files opened with the program through its desktop file, as a file manager does. A
-// stand-in "quessel" first on PATH notes each start and its arguments before it runs
-// the real program: one start must get them all, each a URI (one entry list), and the
-// launch must print nothing, the trace being discarded.
+// Files opened with the program through its desktop file, as a file manager does, with
+// the build folder's quessel-launch. A stand-in "quessel" first on PATH notes each start
+// and its arguments before it runs the real program: one start must get them all, each a
+// URI (one entry list), and the launch must print nothing, the trace being discarded.
 TEST_F(QuesselTest, FilesOpenedThroughTheDesktopFileAreConvertedQuietlyAsOneEntryList)
 {
     if (system("command -v gio >/dev/null") != 0)
@@ -141,7 +141,7 @@ TEST_F(QuesselTest, FilesOpenedThroughTheDesktopFileAreConvertedQuietlyAsOneEntr
                                    << "'\nprintf '%s\\n' \"$@\" >> '" << starts
                                    << "'\nexec '" << kQuessel << "' \"$@\"\n";
     chmod((bin / "quessel").c_str(), 0755);
-    options_.path_first = bin.Path();
+    options_.path_first = bin.Path() + ":" + QUESSEL_BUILD_DIR;
 
     std::vector<std::string> argv = {"gio", "launch", QUESSEL_DESKTOP_FILE};
     for (const std::string& name : names)

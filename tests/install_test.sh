@@ -18,6 +18,8 @@ fail() { echo "install: $*" >&2; exit 1; }
 same() { cmp -s "$root/$1" "$source_dir/$2" || fail "$1 is not $2"; }
 
 test -x "$root/bin/quessel" || fail "no program in bin/"
+test -x "$root/bin/quessel-launch" || fail "no quessel-launch in bin/"
+same bin/quessel-launch src/quessel-launch
 same "share/applications/$id.desktop" "data/$id.desktop"
 same "share/icons/hicolor/scalable/apps/$id.svg" "data/$id.svg"
 same "share/metainfo/$id.metainfo.xml" "data/$id.metainfo.xml"
