@@ -11,7 +11,12 @@ build=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+# Every install here is of the one component there is, so that the build folder's
+# install_manifest.txt, which its uninstall target removes, stays the user's own.
+install_component() { cmake --install "$build" --component Unspecified "$@" >/dev/null; }
+manifest=$build/install_manifest.txt
+users_manifest=$(cat "$manifest" 2>/dev/null || true)
+DESTDIR=$stage install_component --prefix /usr
 root=$stage/usr
 id=example.kestrune.Quessel
 
@@ -62,7 +67,7 @@ export XDG_CONFIG_HOME="$stage/home/.config" XDG_CACHE_HOME="$stage/home/.cache"
 export XDG_CONFIG_DIRS="$stage/etc/xdg"
 scratch_mime_database "$stage/base"
 prefix=$stage/prefix
-cmake --install "$build" --prefix "$prefix" >/dev/null
+install_component --prefix "$prefix"
 export XDG_DATA_DIRS="$prefix/share:$stage/base"
 expect_type application/x-trelvix "$stage/hello.txt.trelvix"
 test -s "$prefix/share/icons/hicolor/icon-theme.cache" || fail "no icon cache refreshed"
@@ -70,8 +75,10 @@ if command -v update-desktop-database >/dev/null; then
     test -f "$prefix/share/applications/mimeinfo.cache" || fail "no desktop database refreshed"
 fi
 
-cmake --build "$build" --target uninstall >/dev/null
+cmake -DMANIFEST="$build/install_manifest_Unspecified.txt" -P "$source_dir/cmake/Uninstall.cmake" >/dev/null
 expect_type text/plain "$stage/hello.txt.trelvix"
 left=$(find "$prefix" ! -type d ! -name mimeinfo.cache ! -name icon-theme.cache ! -path "$prefix/share/mime/*" ! -path "$prefix/share/mime/packages/*")
 [ -z "$left" ] || fail "uninstalling left: $left"
 test -z "$(ls "$prefix/share/mime/packages")" || fail "uninstalling left the point file type"
+[ "$(cat "$manifest" 2>/dev/null || true)" = "$users_manifest" ] ||
+    fail "the tests' installs changed $manifest"
