@@ -72,7 +72,9 @@ struct InstalledEntry {
 InstalledEntry InstallThumbnailer(const std::string& prefix)
 {
     InstalledEntry installed;
-    const RunResult run = RunProgram({"cmake", "--install", QUESSEL_BUILD_DIR, "--prefix", prefix});
+    // As one component, which leaves the build's own install manifest to the user.
+    const RunResult run = RunProgram(
+        {"cmake", "--install", QUESSEL_BUILD_DIR, "--component", "Unspecified", "--prefix", prefix});
     EXPECT_EQ(run.status, 0) << run.err;
     std::ifstream entry(prefix + "/share/thumbnailers/quessel.thumbnailer");
     std::string line, try_exec;

@@ -258,7 +258,7 @@ TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
     std::ofstream(dir_ / "victim") << "precious\n";
     std::ofstream(dir_ / "linked") << "l";
     std::ofstream(dir_ / "piped") << "p";
-    symlink("victim", (dir_ / "linked.trelvix").c_str());
+    EXPECT_EQ(0, symlink("victim", (dir_ / "linked.trelvix").c_str()));
     mkfifo((dir_ / "piped.trelvix").c_str(), 0644);
     // A program blocked on the FIFO is killed after ten seconds, which fails the test.
     std::atomic<bool> ended = false;

@@ -1,14 +1,22 @@
 #!/bin/sh
 # Installs a build as a package does (DESTDIR, prefix /usr) and checks every file it
-# puts there: the program runs, and the desktop file, icon, metainfo, man page and
-# licence are the project's own, where a desktop and a distribution look for them, and
-# pass the freedesktop validators.
+# puts there: the program runs, and the desktop file, icon, metainfo, man pages and
+# licence are the project's own, with the version CMakeLists.txt sets, where a desktop
+# and a distribution look for them, and pass the freedesktop validators. Then installs
+# it straight under a scratch prefix, where the desktop caches must be refreshed so
+# that point files are typed, and uninstalls it: nothing it put stays, and point files
+# are plain text again.
 set -eu
 build=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
 stage=$(mktemp -d)
 trap 'rm -rf "$stage"' EXIT
-DESTDIR=$stage cmake --install "$build" --prefix /usr >/dev/null
+# Every install here is of the one component there is, so that the build folder's
+# install_manifest.txt, which its uninstall target removes, stays the user's own.
+install_component() { cmake --install "$build" --component Unspecified "$@" >/dev/null; }
+manifest=$build/install_manifest.txt
+users_manifest=$(cat "$manifest" 2>/dev/null || true)
+DESTDIR=$stage install_component --prefix /usr
 root=$stage/usr
 id=example.kestrune.Quessel
 
@@ -17,14 +25,26 @@ fail() { echo "install: $*" >&2; exit 1; }
 # installed-path source-path
 same() { cmp -s "$root/$1" "$source_dir/$2" || fail "$1 is not $2"; }
 
+# The version and release date as the project sets them, each in one place.
+version=$(sed -n 's/^project(quessel VERSION \([^ ]*\) .*/\1/p' "$source_dir/CMakeLists.txt")
+date=$(sed -n 's/^set(QUESSEL_RELEASE_DATE \(.*\))$/\1/p' "$source_dir/CMakeLists.txt")
+[ -n "$version" ] && [ -n "$date" ] || fail "no version or release date in CMakeLists.txt"
+
 test -x "$root/bin/quessel" || fail "no program in bin/"
 test -x "$root/bin/quessel-launch" || fail "no quessel-launch in bin/"
 same bin/quessel-launch src/quessel-launch
 same "share/applications/$id.desktop" "data/$id.desktop"
 same "share/icons/hicolor/scalable/apps/$id.svg" "data/$id.svg"
-same "share/metainfo/$id.metainfo.xml" "data/$id.metainfo.xml"
-same share/man/man1/quessel.1 data/quessel.1
+grep -q "<release version=\"$version\" date=\"$date\">" "$root/share/metainfo/$id.metainfo.xml" ||
+    fail "the metainfo's release is not $version of $date"
 same share/doc/quessel/LICENSE LICENSE
+for page in man1/quessel.1 man1/quessel-thumbnailer.1 man1/quessel-ply.1 man5/quessel-trelvix.5; do
+    title=$(basename "$page" | sed 's/\..*//' | tr a-z A-Z)
+    head -n 1 "$root/share/man/$page" | grep -qx ".TH $title [15] $date \"quessel $version\" .*" ||
+        fail "$page is not headed as of $version, $date"
+done
+# A package's files are staged, not the system's: its triggers refresh the caches.
+test ! -e "$root/share/mime/mime.cache" || fail "a staged install refreshed the MIME database"
 
 desktop-file-validate "$root/share/applications/$id.desktop"
 appstreamcli validate --no-net "$root/share/metainfo/$id.metainfo.xml" >/dev/null ||
@@ -40,5 +60,27 @@ trace=$("$root/bin/quessel" "$stage/hello.txt" | head -n 1)
 test -x "$root/bin/quessel-thumbnailer" && test -x "$root/bin/quessel-ply" || fail "no point file tools"
 same share/mime/packages/quessel-trelvix.xml data/quessel-trelvix.xml
 same share/thumbnailers/quessel.thumbnailer data/quessel.thumbnailer
-same share/man/man1/quessel-thumbnailer.1 data/quessel-thumbnailer.1
-same share/man/man1/quessel-ply.1 data/quessel-ply.1
+
+# Installed straight under a prefix (no DESTDIR), a desktop using that prefix types
+# point files at once; uninstalled, they are plain text again and nothing is left.
+. "$source_dir/tests/scratch_mime.sh"
+export HOME="$stage/home" XDG_DATA_HOME="$stage/home/.local/share"
+export XDG_CONFIG_HOME="$stage/home/.config" XDG_CACHE_HOME="$stage/home/.cache"
+export XDG_CONFIG_DIRS="$stage/etc/xdg"
+scratch_mime_database "$stage/base"
+prefix=$stage/prefix
+install_component --prefix "$prefix"
+export XDG_DATA_DIRS="$prefix/share:$stage/base"
+expect_type application/x-trelvix "$stage/hello.txt.trelvix"
+test -s "$prefix/share/icons/hicolor/icon-theme.cache" || fail "no icon cache refreshed"
+if command -v update-desktop-database >/dev/null; then
+    test -f "$prefix/share/applications/mimeinfo.cache" || fail "no desktop database refreshed"
+fi
+
+cmake -DMANIFEST="$build/install_manifest_Unspecified.txt" -P "$source_dir/cmake/Uninstall.cmake" >/dev/null
+expect_type text/plain "$stage/hello.txt.trelvix"
+left=$(find "$prefix" ! -type d ! -name mimeinfo.cache ! -name icon-theme.cache ! -path "$prefix/share/mime/*" ! -path "$prefix/share/mime/packages/*")
+[ -z "$left" ] || fail "uninstalling left: $left"
+test -z "$(ls "$prefix/share/mime/packages")" || fail "uninstalling left the point file type"
+[ "$(cat "$manifest" 2>/dev/null || true)" = "$users_manifest" ] ||
+    fail "the tests' installs changed $manifest"

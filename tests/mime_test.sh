@@ -1,27 +1,21 @@
 #!/bin/sh
 # Installs the point file type into a scratch data folder, as a desktop's MIME database,
 # and checks that GIO, which GTK file managers ask, types quessel's point files with it:
-# by name, and by their first line where the name says nothing.
+# by name, and by their first line where the name says nothing. Every XDG folder is a
+# scratch one, so the types installed on this machine change nothing.
 set -eu
 source_dir=$1
 quessel=$2
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+. "$source_dir/tests/scratch_mime.sh"
 mkdir -p "$scratch/data/mime/packages" "$scratch/home" "$scratch/files"
+export HOME="$scratch/home" XDG_DATA_HOME="$scratch/home/.local/share"
+export XDG_CONFIG_HOME="$scratch/home/.config" XDG_CACHE_HOME="$scratch/home/.cache"
+export XDG_CONFIG_DIRS="$scratch/etc/xdg"
+scratch_mime_database "$scratch/base"
 cp "$source_dir/data/quessel-trelvix.xml" "$scratch/data/mime/packages/"
-export XDG_DATA_HOME="$scratch/home"
-XDG_DATA_DIRS="$scratch/data:/usr/share" update-mime-database "$scratch/data/mime"
-
-content_type() {
-    gio info -a standard::content-type "$1" | sed -n 's/^ *standard::content-type: //p'
-}
-expect_type() {
-    actual=$(content_type "$2")
-    if [ "$actual" != "$1" ]; then
-        echo "FAIL: $2 is typed '$actual', not '$1'" >&2
-        exit 1
-    fi
-}
+XDG_DATA_DIRS="$scratch/data:$scratch/base" update-mime-database "$scratch/data/mime"
 
 cd "$scratch/files"
 echo "a report" >report.txt
@@ -30,9 +24,9 @@ cp report.txt.trelvix renamed
 echo "no points here" >named.trelvix
 
 # Without the package, a point file is plain text.
-XDG_DATA_DIRS=/usr/share expect_type text/plain "$scratch/files/report.txt.trelvix"
+XDG_DATA_DIRS="$scratch/base" expect_type text/plain "$scratch/files/report.txt.trelvix"
 
-export XDG_DATA_DIRS="$scratch/data:/usr/share"
+export XDG_DATA_DIRS="$scratch/data:$scratch/base"
 expect_type application/x-trelvix "$scratch/files/report.txt.trelvix"
 expect_type application/x-trelvix "$scratch/files/renamed"
 expect_type application/x-trelvix "$scratch/files/named.trelvix"

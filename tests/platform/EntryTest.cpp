@@ -21,8 +21,8 @@ protected:
         real_ = std::filesystem::canonical(dir_.Path()).string();
         mkdir((dir_ / "sub").c_str(), 0755);
         std::ofstream(dir_ / "sub/file.txt") << "x";
-        symlink("sub", (dir_ / "dirlink").c_str());
-        symlink("sub/file.txt", (dir_ / "filelink").c_str());
+        EXPECT_EQ(0, symlink("sub", (dir_ / "dirlink").c_str()));
+        EXPECT_EQ(0, symlink("sub/file.txt", (dir_ / "filelink").c_str()));
         saved_cwd_ = std::filesystem::current_path();
         std::filesystem::current_path(dir_.Path());
     }

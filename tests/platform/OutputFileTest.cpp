@@ -164,8 +164,9 @@ TEST_F(OutputFileTest, PermissionBitsOfAReplacedFileAreKept)
         std::filesystem::remove(name_);
         if (c.earlier >= 0)
             PlantTypedFile(name_, "old\n", mode_t(c.earlier));
-        if (c.earlier == -2)
-            symlink((dir_ / "victim").c_str(), name_.c_str());
+        if (c.earlier == -2) {
+            EXPECT_EQ(0, symlink((dir_ / "victim").c_str(), name_.c_str())) << c.what;
+        }
         const mode_t saved = umask(c.umask);
         EXPECT_EQ(WriteNew(name_), B_OK) << c.what;
         umask(saved);

@@ -315,7 +315,7 @@ TEST_F(ThumbnailTest, OnlyRegularFilesHaveThumbnails)
 {
     Save("photo.png", Halves(64, 64, kBlue, kYellow), "png");
     mkdir(At("folder").c_str(), 0755);
-    symlink("photo.png", At("link.png").c_str());
+    EXPECT_EQ(0, symlink("photo.png", At("link.png").c_str()));
     mkfifo(At("fifo.png").c_str(), 0644);
     // Each has a valid thumbnail in the cache, which the file manager does not draw.
     for (const char* name : {"folder", "link.png", "fifo.png"})

@@ -62,8 +62,8 @@ protected:
         std::ofstream(dir_ / "a.txt") << "hello\n";
         std::ofstream(dir_ / "empty");
         mkdir((dir_ / "folder").c_str(), 0755);
-        symlink("a.txt", (dir_ / "link").c_str());
-        symlink("missing", (dir_ / "broken").c_str());
+        EXPECT_EQ(0, symlink("a.txt", (dir_ / "link").c_str()));
+        EXPECT_EQ(0, symlink("missing", (dir_ / "broken").c_str()));
         mkfifo((dir_ / "fifo").c_str(), 0644);
     }
     ~TrackerIconTest() override { UseIconTheme({}, {}); }
