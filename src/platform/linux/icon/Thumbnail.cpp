@@ -50,24 +50,50 @@ GObjectPtr<GSettings> NautilusPreferences(const char* key)
     return settings;
 }
 
-// When Nautilus shows thumbnails: "always", "local-only" or "never", read at each call so a
-// change is followed. Without its schema, "local-only": Nautilus' and Thunar's default.
-std::string ThumbnailPreference()
+// When Nautilus shows thumbnails: "always", "local-only" or "never". Without its schema,
+// "local-only": Nautilus' and Thunar's default. Read once, and again after GSettings tells
+// of a change; it tells only from the main loop, between batches, so a batch reads it once.
+const std::string& ThumbnailPreference()
 {
     static const char kKey[] = "show-image-thumbnails";
-    static const GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
-    if (!settings)
-        return "local-only";
-    const GChars value(g_settings_get_string(settings.get(), kKey));
-    return value.get();
+    struct Preference {
+        GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
+        std::string value = "local-only";
+        bool known = !settings;
+
+        Preference()
+        {
+            if (settings)
+                g_signal_connect_swapped(settings.get(), "changed::show-image-thumbnails",
+                                         G_CALLBACK(+[](bool* read) { *read = false; }), &known);
+        }
+    };
+    static Preference preference;
+    if (!preference.known) {
+        const GChars value(g_settings_get_string(preference.settings.get(), kKey));
+        preference.value = value.get();
+        preference.known = true;
+    }
+    return preference.value;
 }
 
-// Whether GIO counts the file system holding the file as remote (NFS, SMB, SSH, ...).
-bool IsRemote(GFile* file)
+// Whether GIO counts the file system holding the file, on `device`, as remote (NFS, SMB,
+// SSH, ...). Asked again only when the device differs from the last one asked about.
+bool IsRemote(GFile* file, dev_t device)
 {
-    const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
-        file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, nullptr));
-    return info && g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
+    static struct {
+        bool known = false;
+        dev_t device = 0;
+        bool remote = false;
+    } last;
+    if (!last.known || last.device != device) {
+        const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
+            file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, nullptr));
+        const bool remote = info && g_file_info_get_attribute_boolean(
+                                        info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
+        last = {true, device, remote};
+    }
+    return last.remote;
 }
 
 // The name of the gdk-pixbuf format that reads images of the content type (the types a
@@ -192,10 +218,10 @@ bool ThumbnailsShown(GFile* file, const struct stat& link)
 {
     if (!S_ISREG(link.st_mode))
         return false;
-    const std::string preference = ThumbnailPreference();
+    const std::string& preference = ThumbnailPreference();
     if (preference == "never")
         return false;
-    return preference == "always" || !IsRemote(file);
+    return preference == "always" || !IsRemote(file, link.st_dev);
 }
 
 GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
