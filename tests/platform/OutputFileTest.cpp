@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Node.h"
+#include "platform/NodeInfo.h"
+#include "platform/linux/UnchangedFile.h"
 #include "support/Files.h"
 #include "support/Mount.h"
 #include "support/SyscallOverride.h"
@@ -30,6 +33,40 @@ status_t WriteNew(const std::string& path)
         return opened;
     std::fputs(kNewText, file.Stream());
     return file.Commit();
+}
+
+// Writes kNewText through an OutputFile at `path` and types it text/plain, as a point
+// file is written: the status of the first step that fails.
+status_t WriteNewTyped(const std::string& path)
+{
+    OutputFile file;
+    if (const status_t opened = file.Open(path.c_str()); opened != B_OK)
+        return opened;
+    std::fputs(kNewText, file.Stream());
+    BNode node(&file);
+    BNodeInfo info(&node);
+    if (const status_t typed = info.SetType("text/plain"); typed != B_OK)
+        return typed;
+    return file.Commit();
+}
+
+// The file at a name, as far as telling whether it was replaced or touched goes.
+struct Status {
+    bool regular;
+    ino_t inode;
+    timespec modified, changed;
+};
+
+Status StatusOf(const std::string& path)
+{
+    struct stat st{};
+    lstat(path.c_str(), &st);
+    return {S_ISREG(st.st_mode), st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+bool operator==(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Runs `job` in a child process with a time limit (a blocked job dies of SIGALRM):
@@ -219,29 +256,36 @@ TEST_F(OutputFileTest, OwnerAndGroupOfAReplacedFileAreKeptAsFarAsTheWriterMay)
         mode_t mode;
         std::optional<gid_t> writer_in;  // the writer's one other group; none for root
         Owner expected;
+        bool kept_owner;  // so an earlier file with the new bytes is left as it is
     } cases[] = {
-        {"root over nobody's file", {65534, 65534}, 0640, std::nullopt, {65534, 65534}},
-        {"a member of the file's group", {other, team}, 0660, team, {writer, team}},
+        {"root over nobody's file", {65534, 65534}, 0640, std::nullopt, {65534, 65534}, true},
+        {"a member of the file's group", {other, team}, 0660, team, {writer, team}, false},
         {"a writer outside the group", {other, team}, 0666, strangers,
-         {writer, writers_group}},
-        {"the file's owner", {writer, team}, 0660, team, {writer, team}},
+         {writer, writers_group}, false},
+        {"the file's owner", {writer, team}, 0660, team, {writer, team}, true},
     };
-    for (const auto& c : cases) {
-        PlantTypedFile(file, "old\n", c.mode);
-        ASSERT_EQ(chown(file.c_str(), c.earlier.uid, c.earlier.gid), 0) << c.what;
-        chmod(file.c_str(), c.mode);
-        const std::optional<status_t> status = InChild([&]() -> status_t {
-            if (c.writer_in && !BecomeUser(writer, writers_group, *c.writer_in))
-                return B_ERROR;
-            umask(077);
-            return WriteNew(file);
-        });
-        ASSERT_TRUE(status.has_value()) << c.what;
-        EXPECT_EQ(*status, B_OK) << c.what;
-        EXPECT_EQ(Read(file), kNewText) << c.what;
-        EXPECT_EQ(OwnerOf(file), c.expected) << c.what;
-        EXPECT_EQ(PermissionsOf(file), c.mode) << c.what;
-        EXPECT_EQ(Listing(shared), std::vector<std::string>{"x.trelvix"}) << c.what;
+    for (const bool same_bytes : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (same_bytes ? ", the same bytes" : "");
+            PlantTypedFile(file, same_bytes ? kNewText : "old\n", c.mode);
+            ASSERT_EQ(chown(file.c_str(), c.earlier.uid, c.earlier.gid), 0) << what;
+            chmod(file.c_str(), c.mode);
+            struct stat before;
+            ASSERT_EQ(lstat(file.c_str(), &before), 0) << what;
+            const std::optional<status_t> status = InChild([&]() -> status_t {
+                if (c.writer_in && !BecomeUser(writer, writers_group, *c.writer_in))
+                    return B_ERROR;
+                umask(077);
+                return WriteNew(file);
+            });
+            ASSERT_TRUE(status.has_value()) << what;
+            EXPECT_EQ(*status, B_OK) << what;
+            EXPECT_EQ(Read(file), kNewText) << what;
+            EXPECT_EQ(OwnerOf(file), c.expected) << what;
+            EXPECT_EQ(PermissionsOf(file), c.mode) << what;
+            EXPECT_EQ(Listing(shared), std::vector<std::string>{"x.trelvix"}) << what;
+            EXPECT_EQ(StatusOf(file).inode == before.st_ino, same_bytes && c.kept_owner) << what;
+        }
     }
 }
 
@@ -371,6 +415,89 @@ TEST_F(OutputFileTest, WithoutCommitNothingIsLeft)
         EXPECT_EQ(Read(name_), "old\n");
         EXPECT_EQ(Listing(dir_.Path()), before);
     }
+}
+
+TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
+{
+    const std::string twin = dir_ / "twin";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool left;
+    } cases[] = {
+        {"the same bytes and type", [&] { PlantTypedFile(name_, kNewText, 0640); }, true},
+        {"and an attribute more",
+         [&] {
+             PlantTypedFile(name_, kNewText, 0640);
+             setxattr(name_.c_str(), "user.comment", "mine", 4, 0);
+         },
+         true},
+        {"untyped",
+         [&] {
+             PlantTypedFile(name_, kNewText, 0640);
+             removexattr(name_.c_str(), "user.mime_type");
+         },
+         false},
+        {"of another type",
+         [&] {
+             PlantTypedFile(name_, kNewText, 0640);
+             setxattr(name_.c_str(), "user.mime_type", "text/html", 9, 0);
+         },
+         false},
+        {"other bytes of the same length", [&] { PlantTypedFile(name_, "the old file\n", 0640); },
+         false},
+        {"a byte more", [&] { PlantTypedFile(name_, kNewText + std::string("\n"), 0640); }, false},
+        {"a byte less", [&] { PlantTypedFile(name_, "the new file", 0640); }, false},
+        {"a link to the same bytes and type",
+         [&] {
+             PlantTypedFile(twin, kNewText, 0640);
+             symlink(twin.c_str(), name_.c_str());
+         },
+         false},
+    };
+    for (const bool hidden : {false, true}) {
+        SyscallOverride calls;
+        if (hidden)
+            calls.Table().open = [](const char* path, int flags, mode_t mode) {
+                return RefusesUnnamedFile(flags) ? -1 : ::open(path, flags, mode);
+            };
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (hidden ? ", hidden name" : "");
+            std::filesystem::remove(name_);
+            std::filesystem::remove(twin);
+            c.plant();
+            const std::vector<std::string> names = Listing(dir_.Path());
+            const Status before = StatusOf(name_);
+            ASSERT_EQ(WriteNewTyped(name_), B_OK) << what;
+            const Status after = StatusOf(name_);
+            EXPECT_EQ(Listing(dir_.Path()), names) << what;
+            EXPECT_EQ(Read(name_), kNewText) << what;
+            EXPECT_EQ(TypeOf(name_), "text/plain") << what;
+            EXPECT_TRUE(after.regular) << what;
+            EXPECT_EQ(after.inode == before.inode, c.left) << what;
+            if (c.left) {
+                EXPECT_EQ(PermissionsOf(name_), 0640u) << what;
+                EXPECT_TRUE(after.modified == before.modified) << what;
+                EXPECT_TRUE(after.changed == before.changed) << what;
+            }
+        }
+    }
+    EXPECT_EQ(Read(twin), kNewText);
+}
+
+// The comparison alone, as when a link takes the earlier file's place after the name was
+// looked at: the file itself is what the new one would be, a link to it is not.
+TEST_F(OutputFileTest, TheComparisonNeverFollowsALink)
+{
+    const std::string twin = dir_ / "twin", fresh = dir_ / "fresh";
+    PlantTypedFile(twin, kNewText, 0640);
+    PlantTypedFile(fresh, kNewText, 0640);
+    symlink(twin.c_str(), name_.c_str());
+    const int fd = open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ReplacementChangesNothing(twin.c_str(), fd, kNewText));
+    EXPECT_FALSE(ReplacementChangesNothing(name_.c_str(), fd, kNewText));
+    close(fd);
 }
 
 }  // namespace
