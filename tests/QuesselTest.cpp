@@ -287,6 +287,38 @@ TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
     EXPECT_EQ(TypeOf(dir_ / "victim"), "");
 }
 
+// A second run over the same entries leaves each point file that would not change as it
+// is (the same file, not even its times changed) and replaces those that would.
+TEST_F(QuesselTest, ARunAgainLeavesUnchangedPointFilesAsTheyAre)
+{
+    const std::vector<std::string> names = {"same.txt", "edited.txt", "untyped.txt"};
+    for (const std::string& name : names)
+        std::ofstream(dir_ / name) << "text\n";
+    const RunResult first = RunQuessel(names, options_);
+    ASSERT_EQ(first.status, 0);
+    std::ofstream(dir_ / "edited.txt.trelvix", std::ios::app) << " ";
+    removexattr((dir_ / "untyped.txt.trelvix").c_str(), "user.mime_type");
+    std::vector<struct stat> before(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i)
+        ASSERT_EQ(lstat((dir_ / (names[i] + ".trelvix")).c_str(), &before[i]), 0);
+    const RunResult run = RunQuessel(names, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(MaskAddresses(run.out), MaskAddresses(first.out));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        struct stat after;
+        ASSERT_EQ(lstat((dir_ / (names[i] + ".trelvix")).c_str(), &after), 0);
+        const auto same_time = [](const timespec& a, const timespec& b) {
+            return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+        };
+        const bool same = after.st_ino == before[i].st_ino &&
+                          same_time(after.st_mtim, before[i].st_mtim) &&
+                          same_time(after.st_ctim, before[i].st_ctim);
+        EXPECT_EQ(same, i == 0) << names[i];
+        ExpectConverted(names[i]);
+    }
+    EXPECT_EQ(Listing(dir_.Path()).size(), 2 * names.size() + 1);  // and report.txt
+}
+
 // Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
 // every one complete or as it was, and nothing else.
 TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)

@@ -32,7 +32,10 @@ public:
     std::FILE* Stream() const { return fp_; }
     // Closes the new file and gives it the name `path` in one step. B_OK only when every
     // write, the close and the naming succeeded; otherwise the new file is removed, what
-    // is at `path` is left as it was, and the status is that of the first failure.
+    // is at `path` is left as it was, and the status is that of the first failure. An
+    // earlier regular file that the new one would change in nothing (its bytes, its
+    // permission bits, owner and group, and the new file's attributes such as its type) is
+    // left as it is, not even its times change, and the new file is dropped: B_OK.
     status_t Commit();
 
 private:
@@ -51,5 +54,7 @@ private:
     std::string named_;       // the name the new file has so far, "" while it has none
     bool unnamed_ = false;    // an O_TMPFILE, which has no name until it is linked
     bool replacing_ = false;  // something is at path_, so the file is named out of sight first
+    bool comparing_ = false;  // a regular file is at path_: written_ holds every byte written
+    std::string written_;
     status_t failure_ = B_OK;
 };

@@ -5,6 +5,7 @@
 
 #include <climits>
 #include <fstream>
+#include <functional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,6 +74,60 @@ TEST_F(EntryTest, ReferencesCarryTheDirectory)
     EXPECT_EQ(ref.directory, st.st_ino);
     EXPECT_EQ(ref.name, "file.txt");
     EXPECT_EQ(ref.directory_path, real_ + "/sub");
+}
+
+// Each step changes the folders, then resolves the same path as the step before it did.
+TEST_F(EntryTest, AFolderResolvedBeforeIsResolvedAsItIsNow)
+{
+    mkdir((dir_ / "other").c_str(), 0755);
+    const struct {
+        const char* what;
+        std::function<void()> change;
+        std::string path;
+        std::string expected;  // the reference's directory, under the test folder
+    } steps[] = {
+        {"first", [] {}, "dirlink/file.txt", "/sub"},
+        {"the link now leads elsewhere",
+         [this] {
+             unlink((dir_ / "dirlink").c_str());
+             symlink("other", (dir_ / "dirlink").c_str());
+         },
+         "dirlink/file.txt", "/other"},
+        {"the folder moved, and the link with it",
+         [this] {
+             rename((dir_ / "other").c_str(), (dir_ / "moved").c_str());
+             unlink((dir_ / "dirlink").c_str());
+             symlink("moved", (dir_ / "dirlink").c_str());
+         },
+         "dirlink/file.txt", "/moved"},
+        {"another folder under the same name",
+         [this] {
+             rename((dir_ / "moved").c_str(), (dir_ / "gone").c_str());
+             mkdir((dir_ / "moved").c_str(), 0755);
+         },
+         "dirlink/file.txt", "/moved"},
+        {"the same relative path from another folder",
+         [this] { std::filesystem::current_path(dir_ / "gone"); }, "../sub/file.txt", "/sub"},
+        {"and from a third", [this] { std::filesystem::current_path(dir_ / "moved"); },
+         "../sub/file.txt", "/sub"},
+        {"the folder gone", [this] { std::filesystem::remove_all(dir_ / "sub"); },
+         "../sub/file.txt", ""},
+    };
+    for (const auto& step : steps) {
+        step.change();
+        entry_ref ref;
+        const status_t status = get_ref_for_path(step.path.c_str(), &ref);
+        if (step.expected.empty()) {
+            EXPECT_EQ(status, B_ENTRY_NOT_FOUND) << step.what;
+            continue;
+        }
+        ASSERT_EQ(status, B_OK) << step.what;
+        EXPECT_EQ(ref.directory_path, real_ + step.expected) << step.what;
+        struct stat st;
+        ASSERT_EQ(stat(ref.directory_path.c_str(), &st), 0) << step.what;
+        EXPECT_EQ(ref.device, st.st_dev) << step.what;
+        EXPECT_EQ(ref.directory, st.st_ino) << step.what;
+    }
 }
 
 TEST_F(EntryTest, UnresolvablePathsFail)

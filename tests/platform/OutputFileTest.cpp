@@ -13,6 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "platform/Node.h"
+#include "platform/NodeInfo.h"
+#include "platform/linux/UnchangedFile.h"
 #include "support/Files.h"
 #include "support/Mount.h"
 #include "support/FakeFileSystem.h"
@@ -31,6 +34,40 @@ status_t WriteNew(const std::string& path, FileSystem& files = Files())
         return opened;
     std::fputs(kNewText, file.Stream());
     return file.Commit();
+}
+
+// Writes kNewText through an OutputFile at `path` and types it text/plain, as a point
+// file is written: the status of the first step that fails.
+status_t WriteNewTyped(const std::string& path)
+{
+    OutputFile file;
+    if (const status_t opened = file.Open(path.c_str()); opened != B_OK)
+        return opened;
+    std::fputs(kNewText, file.Stream());
+    BNode node(&file);
+    BNodeInfo info(&node);
+    if (const status_t typed = info.SetType("text/plain"); typed != B_OK)
+        return typed;
+    return file.Commit();
+}
+
+// The file at a name, as far as telling whether it was replaced or touched goes.
+struct Status {
+    bool regular;
+    ino_t inode;
+    timespec modified, changed;
+};
+
+Status StatusOf(const std::string& path)
+{
+    struct stat st{};
+    lstat(path.c_str(), &st);
+    return {S_ISREG(st.st_mode), st.st_ino, st.st_mtim, st.st_ctim};
+}
+
+bool operator==(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
 // Runs `job` in a child process with a time limit (a blocked job dies of SIGALRM):
@@ -244,31 +281,40 @@ TEST_F(OutputFileTest, OnlyTheWritersOwnFileHandsOnItsOwnerGroupAndMode)
         {"the writer's own file open to all", {writer, writers_group}, 0666, false, team,
          {writer, writers_group}, 0666},
     };
-    for (const auto& c : cases) {
-        std::filesystem::remove(file);
-        std::filesystem::remove(elsewhere);
-        const std::string planted = c.hard_link ? elsewhere : file;
-        PlantTypedFile(planted, "old\n", c.mode);
-        ASSERT_EQ(chown(planted.c_str(), c.earlier.uid, c.earlier.gid), 0) << c.what;
-        chmod(planted.c_str(), c.mode);
-        if (c.hard_link) {
-            ASSERT_EQ(link(elsewhere.c_str(), file.c_str()), 0) << c.what;
-        }
-        const std::optional<status_t> status = InChild([&]() -> status_t {
-            if (c.writer_in && !BecomeUser(writer, writers_group, *c.writer_in))
-                return B_ERROR;
-            umask(022);
-            return WriteNew(file);
-        });
-        ASSERT_TRUE(status.has_value()) << c.what;
-        EXPECT_EQ(*status, B_OK) << c.what;
-        EXPECT_EQ(Read(file), kNewText) << c.what;
-        EXPECT_EQ(OwnerOf(file), c.expected) << c.what;
-        EXPECT_EQ(PermissionsOf(file), c.expected_mode) << std::oct << c.mode << " " << c.what;
-        EXPECT_EQ(Listing(shared), std::vector<std::string>{"x.trelvix"}) << c.what;
-        if (c.hard_link) {
-            EXPECT_EQ(Read(elsewhere), "old\n") << c.what;
-            EXPECT_EQ(PermissionsOf(elsewhere), c.mode) << c.what;
+    // The same bytes over the writer's own file leave it as it is: no new file at all.
+    for (const bool same_bytes : {false, true}) {
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (same_bytes ? ", the same bytes" : "");
+            const std::string earlier_text = same_bytes ? kNewText : "old\n";
+            std::filesystem::remove(file);
+            std::filesystem::remove(elsewhere);
+            const std::string planted = c.hard_link ? elsewhere : file;
+            PlantTypedFile(planted, earlier_text, c.mode);
+            ASSERT_EQ(chown(planted.c_str(), c.earlier.uid, c.earlier.gid), 0) << what;
+            chmod(planted.c_str(), c.mode);
+            if (c.hard_link) {
+                ASSERT_EQ(link(elsewhere.c_str(), file.c_str()), 0) << what;
+            }
+            struct stat before;
+            ASSERT_EQ(lstat(file.c_str(), &before), 0) << what;
+            const std::optional<status_t> status = InChild([&]() -> status_t {
+                if (c.writer_in && !BecomeUser(writer, writers_group, *c.writer_in))
+                    return B_ERROR;
+                umask(022);
+                return WriteNew(file);
+            });
+            ASSERT_TRUE(status.has_value()) << what;
+            EXPECT_EQ(*status, B_OK) << what;
+            EXPECT_EQ(Read(file), kNewText) << what;
+            EXPECT_EQ(OwnerOf(file), c.expected) << what;
+            EXPECT_EQ(PermissionsOf(file), c.expected_mode) << std::oct << c.mode << " " << what;
+            EXPECT_EQ(Listing(shared), std::vector<std::string>{"x.trelvix"}) << what;
+            const bool kept = !c.hard_link && c.expected == c.earlier && c.expected_mode == c.mode;
+            EXPECT_EQ(StatusOf(file).inode == before.st_ino, same_bytes && kept) << what;
+            if (c.hard_link) {
+                EXPECT_EQ(Read(elsewhere), earlier_text) << what;
+                EXPECT_EQ(PermissionsOf(elsewhere), c.mode) << what;
+            }
         }
     }
 }
@@ -430,6 +476,89 @@ TEST_F(OutputFileTest, WithoutCommitNothingIsLeft)
         EXPECT_EQ(Read(name_), "old\n");
         EXPECT_EQ(Listing(dir_.Path()), before);
     }
+}
+
+TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
+{
+    const std::string twin = dir_ / "twin";
+    const struct {
+        const char* what;
+        std::function<void()> plant;
+        bool left;
+    } cases[] = {
+        {"the same bytes and type", [&] { PlantTypedFile(name_, kNewText, 0640); }, true},
+        {"and an attribute more",
+         [&] {
+             PlantTypedFile(name_, kNewText, 0640);
+             setxattr(name_.c_str(), "user.comment", "mine", 4, 0);
+         },
+         true},
+        {"untyped",
+         [&] {
+             PlantTypedFile(name_, kNewText, 0640);
+             removexattr(name_.c_str(), "user.mime_type");
+         },
+         false},
+        {"of another type",
+         [&] {
+             PlantTypedFile(name_, kNewText, 0640);
+             setxattr(name_.c_str(), "user.mime_type", "text/html", 9, 0);
+         },
+         false},
+        {"other bytes of the same length", [&] { PlantTypedFile(name_, "the old file\n", 0640); },
+         false},
+        {"a byte more", [&] { PlantTypedFile(name_, kNewText + std::string("\n"), 0640); }, false},
+        {"a byte less", [&] { PlantTypedFile(name_, "the new file", 0640); }, false},
+        {"a link to the same bytes and type",
+         [&] {
+             PlantTypedFile(twin, kNewText, 0640);
+             symlink(twin.c_str(), name_.c_str());
+         },
+         false},
+    };
+    for (const bool hidden : {false, true}) {
+        SyscallOverride calls;
+        if (hidden)
+            calls.Table().open = [](const char* path, int flags, mode_t mode) {
+                return RefusesUnnamedFile(flags) ? -1 : ::open(path, flags, mode);
+            };
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (hidden ? ", hidden name" : "");
+            std::filesystem::remove(name_);
+            std::filesystem::remove(twin);
+            c.plant();
+            const std::vector<std::string> names = Listing(dir_.Path());
+            const Status before = StatusOf(name_);
+            ASSERT_EQ(WriteNewTyped(name_), B_OK) << what;
+            const Status after = StatusOf(name_);
+            EXPECT_EQ(Listing(dir_.Path()), names) << what;
+            EXPECT_EQ(Read(name_), kNewText) << what;
+            EXPECT_EQ(TypeOf(name_), "text/plain") << what;
+            EXPECT_TRUE(after.regular) << what;
+            EXPECT_EQ(after.inode == before.inode, c.left) << what;
+            if (c.left) {
+                EXPECT_EQ(PermissionsOf(name_), 0640u) << what;
+                EXPECT_TRUE(after.modified == before.modified) << what;
+                EXPECT_TRUE(after.changed == before.changed) << what;
+            }
+        }
+    }
+    EXPECT_EQ(Read(twin), kNewText);
+}
+
+// The comparison alone, as when a link takes the earlier file's place after the name was
+// looked at: the file itself is what the new one would be, a link to it is not.
+TEST_F(OutputFileTest, TheComparisonNeverFollowsALink)
+{
+    const std::string twin = dir_ / "twin", fresh = dir_ / "fresh";
+    PlantTypedFile(twin, kNewText, 0640);
+    PlantTypedFile(fresh, kNewText, 0640);
+    symlink(twin.c_str(), name_.c_str());
+    const int fd = open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(ReplacementChangesNothing(twin.c_str(), fd, kNewText));
+    EXPECT_FALSE(ReplacementChangesNothing(name_.c_str(), fd, kNewText));
+    close(fd);
 }
 
 }  // namespace

@@ -11,9 +11,35 @@
 
 namespace {
 
-// The directory at `path`, resolved to an absolute path without links.
+// A directory as last resolved: its path as given, resolved, and its status.
+struct ResolvedDirectory {
+    std::string path;
+    std::string resolved;
+    struct stat st;
+};
+
+// Whether `path` and the resolved path still both lead to the directory `last` found:
+// a link along either that now leads elsewhere, or a folder moved, fails it.
+bool StillResolves(const std::string& path, const ResolvedDirectory& last, struct stat* st)
+{
+    struct stat now;
+    const auto same = [&last](const struct stat& s) {
+        return S_ISDIR(s.st_mode) && s.st_dev == last.st.st_dev && s.st_ino == last.st.st_ino;
+    };
+    return path == last.path && Files().Stat(path.c_str(), &now) == 0 && same(now) &&
+           Files().Stat(last.resolved.c_str(), st) == 0 && same(*st);
+}
+
+// The directory at `path`, resolved to an absolute path without links. The entries of a
+// batch come folder by folder, so the last one resolved is kept: it saves resolving every
+// level of the path again for each entry.
 status_t ResolveDirectory(const std::string& path, std::string* resolved, struct stat* st)
 {
+    thread_local ResolvedDirectory last;
+    if (StillResolves(path, last, st)) {
+        *resolved = last.resolved;
+        return B_OK;
+    }
     std::unique_ptr<char, decltype(&std::free)> real(Files().RealPath(path.c_str()), std::free);
     if (!real)
         return StatusFromErrno(errno);
@@ -22,6 +48,7 @@ status_t ResolveDirectory(const std::string& path, std::string* resolved, struct
     if (!S_ISDIR(st->st_mode))
         return B_NOT_A_DIRECTORY;
     *resolved = real.get();
+    last = {path, *resolved, *st};
     return B_OK;
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "platform/linux/FileSystem.h"
+#include "platform/linux/UnchangedFile.h"
 
 namespace {
 
@@ -135,6 +136,8 @@ struct OutputFileCookie {
             }
             done += std::size_t(written);
         }
+        if (file->comparing_)
+            file->written_.append(data, done);
         // stdio takes a short count as a failure and sets the stream's error state.
         return ssize_t(done);
     }
@@ -163,6 +166,7 @@ status_t OutputFile::Open(const char* path)
     Kept kept;
     if (const status_t checked = CheckName(files_, path, &replacing_, &kept); checked != B_OK)
         return checked;
+    comparing_ = kept.any;
     fd_ = files_.Open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     unnamed_ = fd_ >= 0;
     // Kernels without O_TMPFILE take it for a plain open of the folder: EISDIR.
@@ -196,6 +200,11 @@ status_t OutputFile::Commit()
     if (std::fclose(fp_) != 0 || had_error)
         Fail(EIO);
     fp_ = nullptr;
+    // An earlier file that already is what the new one would be is left as it is.
+    if (failure_ == B_OK && comparing_ && ReplacementChangesNothing(path_.c_str(), fd_, written_)) {
+        Discard();
+        return B_OK;
+    }
     if (failure_ == B_OK && unnamed_)
         LinkUnnamed();
     CloseFile();
@@ -246,6 +255,8 @@ void OutputFile::Discard()
     named_.clear();
     unnamed_ = false;
     replacing_ = false;
+    comparing_ = false;
+    written_.clear();
 }
 
 void OutputFile::Fail(int error)

@@ -9,42 +9,50 @@
 
 namespace {
 
-// The picture with alpha, scaled down to fit when it is larger than an icon.
-GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
+// A picture larger than an icon, scaled down to fit with the alpha channel in the scaling
+// (which weighs each pixel by it): a picture without one gets it, opaque, first.
+GObjectPtr<GdkPixbuf> ScaledToFit(GdkPixbuf* picture, int width, int height)
 {
-    GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0));
-    if (!pixbuf)
-        return pixbuf;
-    const int width = gdk_pixbuf_get_width(pixbuf.get());
-    const int height = gdk_pixbuf_get_height(pixbuf.get());
-    if (width <= kIconSize && height <= kIconSize)
-        return pixbuf;
+    const bool has_alpha = gdk_pixbuf_get_has_alpha(picture);
+    const GObjectPtr<GdkPixbuf> with_alpha(
+        has_alpha ? nullptr : gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0));
+    GdkPixbuf* source = has_alpha ? picture : with_alpha.get();
+    if (source == nullptr)
+        return nullptr;
     const double scale = double(kIconSize) / std::max(width, height);
     const int fit_width = std::max(1, int(width * scale + 0.5));
     const int fit_height = std::max(1, int(height * scale + 0.5));
     return GObjectPtr<GdkPixbuf>(
-        gdk_pixbuf_scale_simple(pixbuf.get(), fit_width, fit_height, GDK_INTERP_BILINEAR));
+        gdk_pixbuf_scale_simple(source, fit_width, fit_height, GDK_INTERP_BILINEAR));
 }
 
 }  // namespace
 
 status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
 {
-    const GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
-    if (!pixbuf)
-        return B_NO_MEMORY;
+    const int width = gdk_pixbuf_get_width(picture);
+    const int height = gdk_pixbuf_get_height(picture);
+    // A picture that fits is read as it is: one pass from the loader's pixels to the icon.
+    GObjectPtr<GdkPixbuf> scaled;
+    if (width > kIconSize || height > kIconSize) {
+        scaled = ScaledToFit(picture, width, height);
+        if (!scaled)
+            return B_NO_MEMORY;
+    }
+    GdkPixbuf* fitted = scaled ? scaled.get() : picture;
     // Centred on transparent: the margins keep the transparent entry.
     icon->fill(kTransparentIndex);
-    const int width = gdk_pixbuf_get_width(pixbuf.get());
-    const int height = gdk_pixbuf_get_height(pixbuf.get());
-    const int left = (kIconSize - width) / 2, top = (kIconSize - height) / 2;
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    for (int y = 0; y < height; ++y) {
+    const int fit_width = gdk_pixbuf_get_width(fitted);
+    const int fit_height = gdk_pixbuf_get_height(fitted);
+    const int left = (kIconSize - fit_width) / 2, top = (kIconSize - fit_height) / 2;
+    const guchar* pixels = gdk_pixbuf_read_pixels(fitted);
+    const int stride = gdk_pixbuf_get_rowstride(fitted);
+    const int channels = gdk_pixbuf_get_n_channels(fitted);  // 4 with alpha, else 3: opaque
+    for (int y = 0; y < fit_height; ++y) {
         const guchar* p = pixels + std::ptrdiff_t(stride) * y;
         uint8* row = icon->data() + kIconSize * (top + y) + left;
-        for (int x = 0; x < width; ++x, p += 4)
-            row[x] = PaletteIndex(p[0], p[1], p[2], p[3]);
+        for (int x = 0; x < fit_width; ++x, p += channels)
+            row[x] = PaletteIndex(p[0], p[1], p[2], channels == 4 ? p[3] : 255);
     }
     return B_OK;
 }

@@ -7,5 +7,5 @@
 
 // Fits `picture` within kIconSize x kIconSize keeping its aspect ratio (a smaller one
 // keeps its size), centres it on transparent and maps each pixel onto the palette.
-// B_NO_MEMORY when the scaled copies cannot be made.
+// B_NO_MEMORY when the scaled copy cannot be made.
 status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon);

@@ -48,29 +48,54 @@ GObjectPtr<GSettings> NautilusPreferences(const char* key)
     return settings;
 }
 
-// When Nautilus shows thumbnails: "always", "local-only" or "never", read at each call so a
-// change is followed. Without its schema, "local-only": Nautilus' and Thunar's default.
-std::string ThumbnailPreference()
+// When Nautilus shows thumbnails: "always", "local-only" or "never". Without its schema,
+// "local-only": Nautilus' and Thunar's default. Read once, and again after GSettings tells
+// of a change; it tells only from the main loop, between batches, so a batch reads it once.
+const std::string& ThumbnailPreference()
 {
     static const char kKey[] = "show-image-thumbnails";
-    static const GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
-    if (!settings)
-        return "local-only";
-    const GChars value(g_settings_get_string(settings.get(), kKey));
-    return value.get();
+    struct Preference {
+        GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
+        std::string value = "local-only";
+        bool known = !settings;
+
+        Preference()
+        {
+            if (settings)
+                g_signal_connect_swapped(settings.get(), "changed::show-image-thumbnails",
+                                         G_CALLBACK(+[](bool* read) { *read = false; }), &known);
+        }
+    };
+    static Preference preference;
+    if (!preference.known) {
+        const GChars value(g_settings_get_string(preference.settings.get(), kKey));
+        preference.value = value.get();
+        preference.known = true;
+    }
+    return preference.value;
 }
 
-// Sets `*remote` to whether GIO counts the file system holding the file as remote (NFS,
-// SMB, SSH, ...); the status of GIO's error when it cannot tell.
-status_t IsRemote(GFile* file, bool* remote)
+// Sets `*remote` to whether GIO counts the file system holding the file, on `device`, as
+// remote (NFS, SMB, SSH, ...); the status of GIO's error when it cannot tell. Asked again
+// only when the device differs from the last one asked about.
+status_t IsRemote(GFile* file, dev_t device, bool* remote)
 {
-    GError* failure = nullptr;
-    const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
-        file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, &failure));
-    const GErrorPtr error(failure);
-    if (!info)
-        return StatusFromGError(error.get());
-    *remote = g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE);
+    static struct {
+        bool known = false;
+        dev_t device = 0;
+        bool remote = false;
+    } last;
+    if (!last.known || last.device != device) {
+        GError* failure = nullptr;
+        const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
+            file, G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE, nullptr, &failure));
+        const GErrorPtr error(failure);
+        if (!info)
+            return StatusFromGError(error.get());
+        last = {true, device,
+                bool(g_file_info_get_attribute_boolean(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_REMOTE))};
+    }
+    *remote = last.remote;
     return B_OK;
 }
 
@@ -228,12 +253,15 @@ status_t Decoded(FileSystem& files, const char* path, const char* format,
 
 status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown)
 {
-    const std::string preference = S_ISREG(link.st_mode) ? ThumbnailPreference() : "never";
+    *shown = false;
+    if (!S_ISREG(link.st_mode))
+        return B_OK;
+    const std::string& preference = ThumbnailPreference();
     *shown = preference != "never";
     if (preference == "always" || !*shown)
         return B_OK;
     bool remote = false;
-    const status_t asked = IsRemote(file, &remote);
+    const status_t asked = IsRemote(file, link.st_dev, &remote);
     *shown = !remote;
     return asked;
 }

@@ -1,0 +1,99 @@
+// UnchangedFile.cpp: an earlier file compared with the new one, byte for byte and attribute
+// for attribute. Its system calls are made directly, not through the seam: a failure here
+// only means the earlier file is replaced, as it was before the comparison.
+#include "platform/linux/UnchangedFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/xattr.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            close(fd);
+    }
+};
+
+// The file at `path` for reading, unless it is a link; O_NOATIME where the user owns it.
+int OpenUnfollowed(const char* path)
+{
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = open(path, flags | O_NOATIME);
+    return fd < 0 && errno == EPERM ? open(path, flags) : fd;
+}
+
+// Whether the two are the same kind of file with the same size, permission bits, owner
+// and group.
+bool SameStatus(int earlier, int fd, std::size_t size)
+{
+    struct stat was, now;
+    return fstat(earlier, &was) == 0 && fstat(fd, &now) == 0 && S_ISREG(was.st_mode) &&
+           std::size_t(was.st_size) == size && (was.st_mode & 07777) == (now.st_mode & 07777) &&
+           was.st_uid == now.st_uid && was.st_gid == now.st_gid;
+}
+
+// Whether the file holds exactly `bytes`: one byte more is asked for, so a file grown
+// since its size was read shows.
+bool SameBytes(int earlier, std::string_view bytes)
+{
+    std::string held(bytes.size() + 1, '\0');
+    std::size_t done = 0;
+    while (done < held.size()) {
+        const ssize_t got = read(earlier, held.data() + done, held.size() - done);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        done += std::size_t(got);
+    }
+    return done == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
+}
+
+// An extended attribute's value, or false when it cannot be read whole.
+bool AttributeValue(int fd, const char* name, std::string& value)
+{
+    const ssize_t size = fgetxattr(fd, name, nullptr, 0);
+    if (size < 0)
+        return false;
+    value.resize(std::size_t(size));
+    return fgetxattr(fd, name, value.data(), value.size()) == size;
+}
+
+// Whether every extended attribute of the file at `fd` is on `earlier` with the same value.
+// A file system without attributes gives the new file none.
+bool HasAttributesOf(int earlier, int fd)
+{
+    const ssize_t size = flistxattr(fd, nullptr, 0);
+    if (size < 0)
+        return errno == ENOTSUP;
+    std::string names(std::size_t(size), '\0');
+    if (flistxattr(fd, names.data(), names.size()) != size)
+        return false;
+    std::string value, was;
+    for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        if (!AttributeValue(fd, name, value) || !AttributeValue(earlier, name, was) || value != was)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool ReplacementChangesNothing(const char* path, int fd, std::string_view bytes)
+{
+    const Descriptor earlier{OpenUnfollowed(path)};
+    return earlier.fd >= 0 && SameStatus(earlier.fd, fd, bytes.size()) &&
+           HasAttributesOf(earlier.fd, fd) && SameBytes(earlier.fd, bytes);
+}
