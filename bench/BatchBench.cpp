@@ -208,9 +208,9 @@ struct Batch {
             char self[32];
             std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
             if (!replacing) {
-                link(self, point_files[i].c_str());
+                benchmark::DoNotOptimize(link(self, point_files[i].c_str()));
             } else {
-                link(self, beside[i].c_str());
+                benchmark::DoNotOptimize(link(self, beside[i].c_str()));
                 rename(beside[i].c_str(), point_files[i].c_str());
             }
             close(fd);

@@ -90,14 +90,14 @@ TEST_F(EntryTest, AFolderResolvedBeforeIsResolvedAsItIsNow)
         {"the link now leads elsewhere",
          [this] {
              unlink((dir_ / "dirlink").c_str());
-             symlink("other", (dir_ / "dirlink").c_str());
+             ASSERT_EQ(symlink("other", (dir_ / "dirlink").c_str()), 0);
          },
          "dirlink/file.txt", "/other"},
         {"the folder moved, and the link with it",
          [this] {
              rename((dir_ / "other").c_str(), (dir_ / "moved").c_str());
              unlink((dir_ / "dirlink").c_str());
-             symlink("moved", (dir_ / "dirlink").c_str());
+             ASSERT_EQ(symlink("moved", (dir_ / "dirlink").c_str()), 0);
          },
          "dirlink/file.txt", "/moved"},
         {"another folder under the same name",

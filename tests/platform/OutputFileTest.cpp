@@ -38,9 +38,9 @@ status_t WriteNew(const std::string& path, FileSystem& files = Files())
 
 // Writes kNewText through an OutputFile at `path` and types it text/plain, as a point
 // file is written: the status of the first step that fails.
-status_t WriteNewTyped(const std::string& path)
+status_t WriteNewTyped(const std::string& path, FileSystem& files = Files())
 {
-    OutputFile file;
+    OutputFile file(files);
     if (const status_t opened = file.Open(path.c_str()); opened != B_OK)
         return opened;
     std::fputs(kNewText, file.Stream());
@@ -512,16 +512,13 @@ TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
         {"a link to the same bytes and type",
          [&] {
              PlantTypedFile(twin, kNewText, 0640);
-             symlink(twin.c_str(), name_.c_str());
+             ASSERT_EQ(symlink(twin.c_str(), name_.c_str()), 0);
          },
          false},
     };
+    NoUnnamedFiles no_unnamed;
     for (const bool hidden : {false, true}) {
-        SyscallOverride calls;
-        if (hidden)
-            calls.Table().open = [](const char* path, int flags, mode_t mode) {
-                return RefusesUnnamedFile(flags) ? -1 : ::open(path, flags, mode);
-            };
+        FileSystem& files = hidden ? static_cast<FileSystem&>(no_unnamed) : Files();
         for (const auto& c : cases) {
             const std::string what = std::string(c.what) + (hidden ? ", hidden name" : "");
             std::filesystem::remove(name_);
@@ -529,7 +526,7 @@ TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
             c.plant();
             const std::vector<std::string> names = Listing(dir_.Path());
             const Status before = StatusOf(name_);
-            ASSERT_EQ(WriteNewTyped(name_), B_OK) << what;
+            ASSERT_EQ(WriteNewTyped(name_, files), B_OK) << what;
             const Status after = StatusOf(name_);
             EXPECT_EQ(Listing(dir_.Path()), names) << what;
             EXPECT_EQ(Read(name_), kNewText) << what;
@@ -553,7 +550,7 @@ TEST_F(OutputFileTest, TheComparisonNeverFollowsALink)
     const std::string twin = dir_ / "twin", fresh = dir_ / "fresh";
     PlantTypedFile(twin, kNewText, 0640);
     PlantTypedFile(fresh, kNewText, 0640);
-    symlink(twin.c_str(), name_.c_str());
+    ASSERT_EQ(symlink(twin.c_str(), name_.c_str()), 0);
     const int fd = open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
     EXPECT_TRUE(ReplacementChangesNothing(twin.c_str(), fd, kNewText));
