@@ -555,6 +555,29 @@ TEST_F(QuesselTest, AFileSizeLimitFailsTheWritesPastItAndStopsNothing)
     }
 }
 
+// GIO's query of an entry makes stats of its own, outside the program's file-system seam:
+// made to fail there by a seccomp filter, each fails the conversion like a failed read of
+// the program's own, the earlier point file staying as it was.
+TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
+{
+    constexpr int kNoFilter = 77;
+    const std::string point_file = dir_ / "report.txt.trelvix";
+    const std::string earlier = "; an earlier point file\n";
+    for (const int error : {EIO, EACCES, ENOMEM, EOVERFLOW}) {
+        PlantTypedFile(point_file, earlier, 0644);
+        const std::vector<std::string> before = Listing(dir_.Path());
+        const RunResult run =
+            RunProgram({STATX_FAILS, std::to_string(error), kQuessel, "report.txt"}, options_);
+        if (run.status == kNoFilter)
+            GTEST_SKIP() << "this kernel takes no seccomp filter";
+        EXPECT_EQ(run.status, 0) << error;
+        EXPECT_EQ(run.out, "ArgvReceived() on report.txt\n") << error;
+        EXPECT_EQ(Read(point_file), earlier) << error;
+        EXPECT_EQ(TypeOf(point_file), "text/plain") << error;
+        EXPECT_EQ(Listing(dir_.Path()), before) << error;
+    }
+}
+
 TEST_F(QuesselTest, GLibPrintsNothingOnStandardError)
 {
     // GIO loads every module in these folders and prints why one fails to load.

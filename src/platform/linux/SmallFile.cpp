@@ -2,6 +2,8 @@
 #include "platform/SmallFile.h"
 
 #include <fcntl.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include "platform/linux/FileSystem.h"
@@ -26,7 +28,8 @@ private:
     int fd_;
 };
 
-status_t CheckKind(FileSystem& files, int fd, std::size_t limit)
+// A regular file of at most `limit` bytes, whose size goes to `size`.
+status_t CheckKind(FileSystem& files, int fd, std::size_t limit, std::size_t* size)
 {
     struct stat st;
     if (files.Fstat(fd, &st) != 0)
@@ -35,7 +38,8 @@ status_t CheckKind(FileSystem& files, int fd, std::size_t limit)
         return StatusFromErrno(EISDIR);
     if (!S_ISREG(st.st_mode))
         return B_BAD_TYPE;
-    return std::size_t(st.st_size) > limit ? StatusFromErrno(EFBIG) : B_OK;
+    *size = std::size_t(st.st_size);
+    return *size > limit ? StatusFromErrno(EFBIG) : B_OK;
 }
 
 }  // namespace
@@ -51,10 +55,12 @@ status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, s
     const FileDescriptor file(files, files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
     if (file.Get() < 0)
         return StatusFromErrno(errno);
-    if (const status_t status = CheckKind(files, file.Get(), limit); status != B_OK)
+    std::size_t size = 0;
+    if (const status_t status = CheckKind(files, file.Get(), limit, &size); status != B_OK)
         return status;
-    // One byte more than the bound shows a file that grew past it since fstat.
-    bytes.resize(limit + 1);
+    // Room for the size fstat gave and one byte more, which shows a file that grew since;
+    // a file that grows gets more room, up to one byte past the bound.
+    bytes.resize(size + 1);
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t got = files.Read(file.Get(), bytes.data() + done, bytes.size() - done);
@@ -65,6 +71,8 @@ status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, s
         if (got == 0)
             break;
         done += std::size_t(got);
+        if (done == bytes.size() && done <= limit)
+            bytes.resize(std::min(limit + 1, 2 * done));
     }
     bytes.resize(done);
     return done > limit ? StatusFromErrno(EFBIG) : B_OK;

@@ -209,7 +209,11 @@ TEST_F(TrackerIconTest, ASpoiltThemeCacheFailsEveryLookUpUntilMended)
     ASSERT_TRUE(theme.WriteCache());
     EXPECT_EQ(IconOf("a.txt", &status), RedWithBorder());
     EXPECT_EQ(status, B_OK);
-    EXPECT_EQ(IconOf("folder", &status), Filled(kBlue));
+    // Spoilt again after it was found good: the next look-up finds it changed.
+    theme.SpoilCache(4, '\xff');
+    IconOf("folder", &status);
+    EXPECT_EQ(status, B_IO_ERROR);
+    EXPECT_EQ(IconOf("a.txt", &status), RedWithBorder());  // kept, with no look-up
     EXPECT_EQ(status, B_OK);
 }
 

@@ -46,30 +46,6 @@ std::vector<std::string> Inherited(const std::string& bytes)
     return names;
 }
 
-// The themes a theme falls back on, from the first index.theme under the search path:
-// appended to `themes` when not there yet.
-status_t AddInherited(FileSystem& files, const std::vector<std::string>& search_path,
-                      const std::string& theme, std::vector<std::string>* themes)
-{
-    for (const std::string& folder : search_path) {
-        const std::string index = folder + "/" + theme + "/index.theme";
-        struct stat st;
-        if (files.Stat(index.c_str(), &st) != 0) {
-            if (Absent(errno))
-                continue;
-            return StatusFromErrno(errno);
-        }
-        std::string bytes;
-        if (const status_t read = ReadSmallFile(files, index.c_str(), kMaxIndexBytes, bytes); read != B_OK)
-            return read;
-        for (std::string& name : Inherited(bytes))
-            if (std::find(themes->begin(), themes->end(), name) == themes->end())
-                themes->push_back(std::move(name));
-        return B_OK;
-    }
-    return B_OK;
-}
-
 }  // namespace
 
 status_t ThemeCaches::Check(FileSystem& files, const std::vector<std::string>& search_path,
@@ -80,7 +56,8 @@ status_t ThemeCaches::Check(FileSystem& files, const std::vector<std::string>& s
         if (fallback != theme)
             themes.emplace_back(fallback);
     for (std::size_t i = 0; i < themes.size(); ++i)  // grows as inherited themes are found
-        if (const status_t added = AddInherited(files, search_path, themes[i], &themes); added != B_OK)
+        if (const status_t added = AddInherited(files, search_path, themes[i], &themes);
+            added != B_OK)
             return added;
     for (const std::string& folder : search_path) {
         if (const status_t checked = CheckCache(files, folder + "/" + kCacheName); checked != B_OK)
@@ -93,13 +70,46 @@ status_t ThemeCaches::Check(FileSystem& files, const std::vector<std::string>& s
     return B_OK;
 }
 
+ThemeCaches::Stamp ThemeCaches::StampOf(const struct stat& st)
+{
+    return {st.st_dev,          st.st_ino,         st.st_size,        st.st_mtim.tv_sec,
+            st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+}
+
+status_t ThemeCaches::AddInherited(FileSystem& files, const std::vector<std::string>& search_path,
+                                   const std::string& theme, std::vector<std::string>* themes)
+{
+    for (const std::string& folder : search_path) {
+        const std::string index = folder + "/" + theme + "/index.theme";
+        struct stat st;
+        if (files.Stat(index.c_str(), &st) != 0) {
+            if (Absent(errno))
+                continue;
+            return StatusFromErrno(errno);
+        }
+        const Stamp stamp = StampOf(st);
+        auto known = inherited_.find(index);
+        if (known == inherited_.end() || known->second.first != stamp) {
+            std::string bytes;
+            if (const status_t read = ReadSmallFile(files, index.c_str(), kMaxIndexBytes, bytes);
+                read != B_OK)
+                return read;
+            known = inherited_.insert_or_assign(index, std::make_pair(stamp, Inherited(bytes))).first;
+        }
+        for (const std::string& name : known->second.second)
+            if (std::find(themes->begin(), themes->end(), name) == themes->end())
+                themes->push_back(name);
+        return B_OK;
+    }
+    return B_OK;
+}
+
 status_t ThemeCaches::CheckCache(FileSystem& files, const std::string& path)
 {
     struct stat st;
     if (files.Stat(path.c_str(), &st) != 0)
         return Absent(errno) ? B_OK : StatusFromErrno(errno);
-    const Stamp stamp{st.st_dev,          st.st_ino,           st.st_size,         st.st_mtim.tv_sec,
-                      st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
+    const Stamp stamp = StampOf(st);
     if (const auto known = good_.find(path); known != good_.end() && known->second == stamp)
         return B_OK;
     good_.erase(path);

@@ -2,6 +2,8 @@
 // maps them, since GTK follows a cache's offsets without looking.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ public:
     // the first index.theme found names them), of Adwaita and of hicolor, and of theirs.
     // B_OK when each is absent or well-formed; B_IO_ERROR for one that is not; otherwise
     // the status of a failed stat or read of such a cache or index.theme (a missing one
-    // is no failure). A cache found well-formed is read again only once it has changed.
+    // is no failure). A cache found well-formed, and an index.theme, are read again only
+    // once they have changed.
     status_t Check(FileSystem& files, const std::vector<std::string>& search_path,
                    const std::string& theme);
 
@@ -31,7 +34,13 @@ private:
         bool operator==(const Stamp&) const = default;
     };
 
+    static Stamp StampOf(const struct stat& st);
+    // Appends the themes `theme` inherits, as the first index.theme for it under the
+    // search path names them, to `themes` where they are not yet.
+    status_t AddInherited(FileSystem& files, const std::vector<std::string>& search_path,
+                          const std::string& theme, std::vector<std::string>* themes);
     status_t CheckCache(FileSystem& files, const std::string& path);
 
-    std::map<std::string, Stamp> good_;
+    std::map<std::string, Stamp> good_;  // caches found well-formed
+    std::map<std::string, std::pair<Stamp, std::vector<std::string>>> inherited_;  // by index.theme
 };

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
@@ -85,7 +84,7 @@ status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
     return B_OK;
 }
 
-// The image loaded whole, or the status of why it cannot be.
+// B_OK for the picture GTK loaded, else the status of why it could not.
 status_t Loaded(GdkPixbuf* pixbuf, GError* failure)
 {
     const GErrorPtr error(failure);

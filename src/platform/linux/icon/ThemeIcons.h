@@ -12,7 +12,9 @@
 // Sets `*icon` to the theme's icon for `names` (GIO's icon of an entry, may be nullptr)
 // or, when the theme has none of them, to its generic icon for `kind`; to nullptr when
 // it has neither. Fails with a status when the theme has the icon but it cannot be read
-// or decoded. Mapped icons are kept, so each is loaded once.
+// or decoded or is over the bounds of an untrusted image, and before any look-up while a
+// cache of the theme is spoilt or cannot be read (see ThemeCaches.h). Files are read
+// through the file system in use. Mapped icons are kept, so each is loaded once.
 status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon);
 
 // The seam for tests: look icons up in `theme` under `search_path` instead of the

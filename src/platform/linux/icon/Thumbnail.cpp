@@ -138,24 +138,15 @@ bool Scalable(GdkPixbufLoader* loader)
     return format != nullptr && gdk_pixbuf_format_is_scalable(format);
 }
 
-// What a loader's size check knows and finds.
-struct SizeCheck {
-    std::size_t bytes = 0;  // of the file
-    bool refused = false;
-};
-
 // Called once the loader knows the image's size, before it holds any pixel: refuses a
-// raster image over the pixel limit and a vector image over its byte limit (a size of 0
-// stops the loader) and scales a large one down, which the JPEG loader does while
-// decoding and a vector format by drawing at that size, whatever size it claims.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
+// raster image over the pixel limit (a size of 0 stops the loader) and scales a large one
+// down, which the JPEG loader does while decoding and a vector format by drawing at that
+// size, whatever size it claims.
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer refused)
 {
-    auto* check = static_cast<SizeCheck*>(data);
-    const bool scalable = Scalable(loader);
     if (width <= 0 || height <= 0 ||
-        (scalable ? std::int64_t(check->bytes) > kMaxVectorBytes
-                  : std::int64_t(width) * height > kMaxImagePixels)) {
-        check->refused = true;
+        (!Scalable(loader) && std::int64_t(width) * height > kMaxImagePixels)) {
+        *static_cast<bool*>(refused) = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
     }
@@ -167,8 +158,10 @@ void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer dat
 // Hands the loader the file's bytes block by block: first those already read into `bytes`,
 // then the rest of its `size` bytes, read into `bytes` as they go. False when reading fails
 // (`*read_error` is then its errno) or the loader refuses or fails; `bytes` then holds what
-// was read. A file that shrinks meanwhile leaves `bytes` short.
-bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const SizeCheck& check,
+// was read. A file that shrinks meanwhile leaves `bytes` short. A vector format, known from
+// the first block, parses all it is given when closed: one over its byte bound is refused
+// (`refused` set) before it is given more.
+bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, bool& refused,
          std::string& bytes, int* read_error)
 {
     constexpr std::size_t kBlock = 65536;
@@ -188,8 +181,12 @@ bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const 
         }
         const std::size_t block = std::min(bytes.size() - done, kBlock);
         const auto* start = reinterpret_cast<const guchar*>(bytes.data() + done);
-        if (!gdk_pixbuf_loader_write(loader, start, gsize(block), nullptr) || check.refused)
+        if (!gdk_pixbuf_loader_write(loader, start, gsize(block), nullptr) || refused)
             return false;
+        if (Scalable(loader) && std::int64_t(size) > kMaxVectorBytes) {
+            refused = true;
+            return false;
+        }
         done += block;
     }
     return true;
@@ -201,16 +198,16 @@ bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, const 
 GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const OpenFile& file,
                              std::size_t size, std::string& bytes, bool& failed, int* read_error)
 {
-    SizeCheck check{size};
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &check);
-    const bool fed = Fed(file, size, loader.get(), check, bytes, read_error);
+    bool refused = false;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
+    const bool fed = Fed(file, size, loader.get(), refused, bytes, read_error);
     // A loader must be closed, whatever happened, before it goes. A loader that takes the
     // bytes whole (SVG) learns the size only now, and may hand over a picture even when
     // refused it.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     // Some loaders close without an error, and without a picture, on bytes not their own.
-    GdkPixbuf* read = fed && closed && !check.refused ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    failed = !check.refused && *read_error == 0 && read == nullptr;
+    GdkPixbuf* read = fed && closed && !refused ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
+    failed = !refused && *read_error == 0 && read == nullptr;
     GdkPixbuf* pixbuf = read && ReachesImageEnd(bytes) ? read : nullptr;
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }

@@ -26,7 +26,7 @@ constexpr char kEntryAttributes[] =
 // link (a broken link keeps its own). Where the file manager would draw a thumbnail, the
 // entry is a regular file and the query asks the thumbnail's attributes in place of the
 // icon, without following links as that look-up wants (for a file, that changes nothing).
-// A query that fails (a stat of GIO's refused, the entry gone) is the status of its error.
+// A query that fails (a stat of GIO's failing, the entry gone) is the status of its error.
 status_t EntryInfo(GFile* file, bool thumbnails, GObjectPtr<GFileInfo>* info)
 {
     static const std::string with_thumbnail =
@@ -37,7 +37,11 @@ status_t EntryInfo(GFile* file, bool thumbnails, GObjectPtr<GFileInfo>* info)
     GError* failure = nullptr;
     info->reset(g_file_query_info(file, attributes, flags, nullptr, &failure));
     const GErrorPtr error(failure);
-    return *info ? B_OK : StatusFromGError(error.get());
+    if (!*info)
+        return StatusFromGError(error.get());
+    // A stat GIO was refused (EACCES) gives no error but an answer without the type.
+    return g_file_info_has_attribute(info->get(), G_FILE_ATTRIBUTE_STANDARD_TYPE) ? B_OK
+                                                                                  : B_PERMISSION_DENIED;
 }
 
 // Fills in a regular file's icon names as GIO gives them: those of its content type. Only a
