@@ -1,8 +1,8 @@
 #!/bin/sh
 # Installs a build as a package does (DESTDIR, prefix /usr) and checks every file it
-# puts there: the program runs, and the desktop file, icon, metainfo, man page and
-# licence are the project's own, where a desktop and a distribution look for them, and
-# pass the freedesktop validators.
+# puts there: the program runs, and the desktop file, icon, metainfo, man page, licence
+# and the file managers' menu items are the project's own, where a desktop and a
+# distribution look for them, and pass the freedesktop validators.
 set -eu
 build=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -42,3 +42,11 @@ same share/mime/packages/quessel-trelvix.xml data/quessel-trelvix.xml
 same share/thumbnailers/quessel.thumbnailer data/quessel.thumbnailer
 same share/man/man1/quessel-thumbnailer.1 data/quessel-thumbnailer.1
 same share/man/man1/quessel-ply.1 data/quessel-ply.1
+
+# The context menus' items, where each file manager looks for them.
+same share/nautilus-python/extensions/quessel_menu.py data/menus/quessel-nautilus.py
+same "share/nemo/actions/$id.nemo_action" data/menus/quessel.nemo_action
+same "share/file-manager/actions/$id.desktop" data/menus/quessel-file-manager.desktop
+same "share/kio/servicemenus/$id.desktop" data/menus/quessel-servicemenu.desktop
+test -x "$root/share/kio/servicemenus/$id.desktop" || fail "Dolphin's service menu is not executable"
+same share/quessel/add-to-thunar data/menus/add-to-thunar
