@@ -1,11 +1,11 @@
 #!/bin/sh
 # Installs a build as a package does (DESTDIR, prefix /usr) and checks every file it
-# puts there: the program runs, and the desktop file, icon, metainfo, man pages and
-# licence are the project's own, with the version CMakeLists.txt sets, where a desktop
-# and a distribution look for them, and pass the freedesktop validators. Then installs
-# it straight under a scratch prefix, where the desktop caches must be refreshed so
-# that point files are typed, and uninstalls it: nothing it put stays, and point files
-# are plain text again.
+# puts there: the program runs, and the desktop file, icon, metainfo, man pages, licence
+# and the file managers' menu items are the project's own, with the version
+# CMakeLists.txt sets, where a desktop and a distribution look for them, and pass the
+# freedesktop validators. Then installs it straight under a scratch prefix, where the
+# desktop caches must be refreshed so that point files are typed, and uninstalls it:
+# nothing it put stays, and point files are plain text again.
 set -eu
 build=$1
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -60,6 +60,14 @@ trace=$("$root/bin/quessel" "$stage/hello.txt" | head -n 1)
 test -x "$root/bin/quessel-thumbnailer" && test -x "$root/bin/quessel-ply" || fail "no point file tools"
 same share/mime/packages/quessel-trelvix.xml data/quessel-trelvix.xml
 same share/thumbnailers/quessel.thumbnailer data/quessel.thumbnailer
+
+# The context menus' items, where each file manager looks for them.
+same share/nautilus-python/extensions/quessel_menu.py data/menus/quessel-nautilus.py
+same "share/nemo/actions/$id.nemo_action" data/menus/quessel.nemo_action
+same "share/file-manager/actions/$id.desktop" data/menus/quessel-file-manager.desktop
+same "share/kio/servicemenus/$id.desktop" data/menus/quessel-servicemenu.desktop
+test -x "$root/share/kio/servicemenus/$id.desktop" || fail "Dolphin's service menu is not executable"
+same share/quessel/add-to-thunar data/menus/add-to-thunar
 
 # Installed straight under a prefix (no DESTDIR), a desktop using that prefix types
 # point files at once; uninstalled, they are plain text again and nothing is left.
