@@ -38,7 +38,8 @@ same "share/icons/hicolor/scalable/apps/$id.svg" "data/$id.svg"
 grep -q "<release version=\"$version\" date=\"$date\">" "$root/share/metainfo/$id.metainfo.xml" ||
     fail "the metainfo's release is not $version of $date"
 same share/doc/quessel/LICENSE LICENSE
-for page in man1/quessel.1 man1/quessel-thumbnailer.1 man1/quessel-ply.1 man5/quessel-trelvix.5; do
+for page in man1/quessel.1 man1/quessel-launch.1 man1/quessel-thumbnailer.1 man1/quessel-ply.1 \
+            man5/quessel-trelvix.5; do
     title=$(basename "$page" | sed 's/\..*//' | tr a-z A-Z)
     head -n 1 "$root/share/man/$page" | grep -qx ".TH $title [15] $date \"quessel $version\" .*" ||
         fail "$page is not headed as of $version, $date"
