@@ -58,6 +58,7 @@ class TrackerIconTest : public testing::Test {
 protected:
     TrackerIconTest()
     {
+        UseFileManager(FileManager::kNautilus);
         std::ofstream(dir_ / "a.txt") << "hello\n";
         std::ofstream(dir_ / "empty");
         mkdir((dir_ / "folder").c_str(), 0755);
@@ -65,7 +66,11 @@ protected:
         symlink("missing", (dir_ / "broken").c_str());
         mkfifo((dir_ / "fifo").c_str(), 0644);
     }
-    ~TrackerIconTest() override { UseIconTheme({}, {}); }
+    ~TrackerIconTest() override
+    {
+        UseIconTheme({}, {});
+        UseFileManager(std::nullopt);
+    }
 
     // The icon of an entry of the test folder, read back at a stride of its own.
     MappedIcon IconOf(const std::string& name, status_t* status)

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/Palette.h"
 
 namespace {
@@ -28,22 +27,32 @@ GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
 
 }  // namespace
 
-status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
+GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture)
 {
     const GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
-    if (!pixbuf)
-        return B_NO_MEMORY;
-    // Centred on transparent: the margins keep the transparent entry.
-    icon->fill(kTransparentIndex);
+    GObjectPtr<GdkPixbuf> canvas(
+        pixbuf ? gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize) : nullptr);
+    if (!canvas)
+        return canvas;
+    gdk_pixbuf_fill(canvas.get(), 0);
     const int width = gdk_pixbuf_get_width(pixbuf.get());
     const int height = gdk_pixbuf_get_height(pixbuf.get());
-    const int left = (kIconSize - width) / 2, top = (kIconSize - height) / 2;
-    const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf.get());
-    const int stride = gdk_pixbuf_get_rowstride(pixbuf.get());
-    for (int y = 0; y < height; ++y) {
+    gdk_pixbuf_copy_area(pixbuf.get(), 0, 0, width, height, canvas.get(),
+                         (kIconSize - width) / 2, (kIconSize - height) / 2);
+    return canvas;
+}
+
+status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
+{
+    const GObjectPtr<GdkPixbuf> canvas = IconCanvas(picture);
+    if (!canvas)
+        return B_NO_MEMORY;
+    const guchar* pixels = gdk_pixbuf_read_pixels(canvas.get());
+    const int stride = gdk_pixbuf_get_rowstride(canvas.get());
+    for (int y = 0; y < kIconSize; ++y) {
         const guchar* p = pixels + std::ptrdiff_t(stride) * y;
-        uint8* row = icon->data() + kIconSize * (top + y) + left;
-        for (int x = 0; x < width; ++x, p += 4)
+        uint8* row = icon->data() + kIconSize * y;
+        for (int x = 0; x < kIconSize; ++x, p += 4)
             row[x] = PaletteIndex(p[0], p[1], p[2], p[3]);
     }
     return B_OK;

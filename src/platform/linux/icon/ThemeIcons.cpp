@@ -8,8 +8,8 @@
 #include <unordered_map>
 
 #include "platform/linux/GObjectPtr.h"
-#include "platform/linux/icon/IconThemeName.h"
-#include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/Emblems.h"
+#include "platform/linux/icon/FileManagerTheme.h"
 
 namespace {
 
@@ -30,29 +30,24 @@ ThemeState& State()
     return state;
 }
 
-GtkIconTheme* Theme()
-{
-    ThemeState& state = State();
-    if (!state.theme) {
-        state.theme.reset(gtk_icon_theme_new());
-        gtk_icon_theme_set_custom_theme(state.theme.get(), DesktopIconThemeName().c_str());
-    }
-    return state.theme.get();
-}
-
-// GIO's names and the kind, whose generic icon stands in when the theme has none of them.
-std::string CacheKey(GIcon* names, IconKind kind)
+// GIO's names and the kind, whose generic icon stands in when the theme has none of them,
+// and the emblem drawn over it.
+std::string CacheKey(GIcon* names, IconKind kind, const Emblem& emblem)
 {
     const GChars text(names ? g_icon_to_string(names) : nullptr);
     std::string key = text ? text.get() : "";
     key += char('0' + int(kind));
+    if (emblem.icon_name != nullptr) {
+        key += std::string("\n") + emblem.icon_name + " " + std::to_string(emblem.size) + " " +
+               std::to_string(int(emblem.corner)) + " " + std::to_string(emblem.inset);
+    }
     return key;
 }
 
 // The theme's icon for the names, else its generic icon for the kind; none without either.
 GObjectPtr<GtkIconInfo> Find(GIcon* names, IconKind kind)
 {
-    GtkIconTheme* theme = Theme();
+    GtkIconTheme* theme = FileManagerIconTheme();
     const auto flags = GTK_ICON_LOOKUP_FORCE_SIZE;
     GObjectPtr<GtkIconInfo> info(
         names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
@@ -99,7 +94,7 @@ status_t CheckWhole(GtkIconInfo* info)
     return Loaded(whole.get(), failure);
 }
 
-status_t Load(GtkIconInfo* info, MappedIcon* icon)
+status_t Load(GtkIconInfo* info, const Emblem& emblem, MappedIcon* icon)
 {
     GError* failure = nullptr;
     const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
@@ -107,21 +102,32 @@ status_t Load(GtkIconInfo* info, MappedIcon* icon)
         return loaded;
     if (const status_t whole = CheckWhole(info); whole != B_OK)
         return whole;
-    return MapOntoPalette(pixbuf.get(), icon);
+    return MapWithEmblem(pixbuf.get(), FileManagerIconTheme(), emblem, icon);
 }
 
 }  // namespace
 
-status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon)
+GtkIconTheme* FileManagerIconTheme()
 {
-    std::string key = CacheKey(names, kind);
+    ThemeState& state = State();
+    if (!state.theme) {
+        state.theme.reset(gtk_icon_theme_new());
+        const std::string name = FileManagerIconThemeName(UsersProfile());
+        gtk_icon_theme_set_custom_theme(state.theme.get(), name.c_str());
+    }
+    return state.theme.get();
+}
+
+status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const MappedIcon** icon)
+{
+    std::string key = CacheKey(names, kind, emblem);
     auto& icons = State().icons;
     auto found = icons.find(key);
     if (found == icons.end()) {
         std::optional<MappedIcon> mapped;
         if (const GObjectPtr<GtkIconInfo> info = Find(names, kind)) {
             mapped.emplace();
-            if (const status_t loaded = Load(info.get(), &*mapped); loaded != B_OK)
+            if (const status_t loaded = Load(info.get(), emblem, &*mapped); loaded != B_OK)
                 return loaded;  // not kept: the next entry tries again
         }
         found = icons.emplace(std::move(key), mapped).first;

@@ -2,18 +2,24 @@
 #pragma once
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/IconKind.h"
 #include "platform/linux/icon/MappedIcon.h"
 
 // Sets `*icon` to the theme's icon for `names` (GIO's icon of an entry, may be nullptr)
 // or, when the theme has none of them, to its generic icon for `kind`; to nullptr when
-// it has neither. Fails with a status when the theme has the icon but it cannot be read
-// or decoded. Mapped icons are kept, so each is loaded once.
-status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon);
+// it has neither; with `emblem` drawn over it. Fails with a status when the theme has the
+// icon or emblem but it cannot be read or decoded. Mapped icons are kept, so each is
+// loaded once.
+status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const MappedIcon** icon);
+
+// The icon theme of the user's file manager (or the test's), made at the first call.
+GtkIconTheme* FileManagerIconTheme();
 
 // The seam for tests: look icons up in `theme` under `search_path` instead of the
 // desktop's theme (with no search path, the desktop's theme again), forgetting every

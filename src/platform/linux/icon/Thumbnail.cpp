@@ -215,3 +215,8 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
         return nullptr;
     return Decoded(path.c_str(), format);
 }
+
+GObjectPtr<GdkPixbuf> BoundedPicture(const char* path)
+{
+    return Decoded(path, nullptr);
+}

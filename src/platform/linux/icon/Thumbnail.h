@@ -26,3 +26,7 @@ bool ThumbnailsShown(GFile* file, const struct stat& link);
 // is too large, broken or not an image at all. Never writes to the cache.
 GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
                                      GFileInfo* info);
+
+// The picture in the file at `path`, read as EntryThumbnail reads an image: null when it is
+// not a whole, readable picture within the limits.
+GObjectPtr<GdkPixbuf> BoundedPicture(const char* path);

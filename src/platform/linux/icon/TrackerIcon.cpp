@@ -1,16 +1,20 @@
-// TrackerIcon.cpp: picks the icon a GTK file manager shows for an entry and hands it over.
+// TrackerIcon.cpp: picks the icon the user's file manager shows for an entry and hands it over.
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
 #include "platform/Path.h"
-#include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/GObjectPtr.h"
-#include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/BuiltinIcons.h"
+#include "platform/linux/icon/CustomIcon.h"
+#include "platform/linux/icon/Emblems.h"
+#include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/Thumbnail.h"
 
@@ -21,28 +25,25 @@ constexpr char kEntryAttributes[] =
     G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
 
 // What GIO knows of the entry at `file`, in one query: its icon names and type, following a
-// link (a broken link keeps its own). Where the file manager would draw a thumbnail, the
-// entry is a regular file and the query asks the thumbnail's attributes in place of the
-// icon, without following links as that look-up wants (for a file, that changes nothing).
-GObjectPtr<GFileInfo> EntryInfo(GFile* file, bool thumbnails)
+// link (a broken link keeps its own), and its custom icons where the file manager shows them.
+GObjectPtr<GFileInfo> EntryInfo(GFile* file, const FileManagerProfile& profile)
 {
-    static const std::string with_thumbnail =
-        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
-    const char* attributes = thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
-    const GFileQueryInfoFlags flags =
-        thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
-    return GObjectPtr<GFileInfo>(g_file_query_info(file, attributes, flags, nullptr, nullptr));
+    static const std::string with_custom =
+        std::string(kEntryAttributes) + "," + kCustomIconAttributes;
+    const bool custom = profile.custom_icon || profile.custom_icon_name;
+    return GObjectPtr<GFileInfo>(g_file_query_info(file, custom ? with_custom.c_str()
+                                                                : kEntryAttributes,
+                                                   G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
 }
 
-// Fills in a regular file's icon names as GIO gives them: those of its content type. Only a
-// file that keeps its icon pays for them.
-void SetContentTypeIcon(GFileInfo* info)
+// The thumbnail's attributes of the regular file at `file`, and its type, not following
+// links as that look-up wants.
+GObjectPtr<GFileInfo> ThumbnailInfo(GFile* file)
 {
-    const char* content_type = g_file_info_get_content_type(info);
-    if (content_type == nullptr)
-        return;
-    const GObjectPtr<GIcon> names(g_content_type_get_icon(content_type));
-    g_file_info_set_icon(info, names.get());
+    static const std::string attributes =
+        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
+    return GObjectPtr<GFileInfo>(g_file_query_info(
+        file, attributes.c_str(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, nullptr));
 }
 
 // The kind of a link's target by GIO's type, else of the entry itself by its mode.
@@ -56,24 +57,80 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
     return IconKind::kOther;
 }
 
-// The entry's icon: its thumbnail where the file manager draws one (mapped anew each
-// time; only theme icons are kept), else the theme's for it, else the built-in one.
-status_t EntryIcon(const char* path, const struct stat& entry, MappedIcon* icon)
+// The entry as the file manager draws it: the file whose thumbnail stands for it (a link's
+// target, where the file manager follows links for thumbnails) and the emblem over it.
+struct Shown {
+    std::string path;
+    struct stat st;
+    Emblem emblem;
+};
+
+Shown ShownEntry(const char* path, const struct stat& entry, const FileManagerProfile& profile)
 {
+    Shown shown{path, entry, {}};
+    if (!S_ISLNK(entry.st_mode))
+        return shown;
+    struct stat target;
+    const GChars real(stat(path, &target) == 0 ? realpath(path, nullptr) : nullptr);
+    if (!real) {
+        shown.emblem = profile.broken_link_emblem;
+        return shown;
+    }
+    shown.emblem = profile.link_emblem;
+    if (profile.thumbnail_link_targets) {
+        shown.path = real.get();
+        shown.st = target;
+    }
+    return shown;
+}
+
+// The thumbnail the file manager draws for the shown file; null where it draws none.
+GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown)
+{
+    const GObjectPtr<GFile> file(g_file_new_for_path(shown.path.c_str()));
+    if (!ThumbnailsShown(file.get(), shown.st))
+        return nullptr;
+    const GObjectPtr<GFileInfo> info = ThumbnailInfo(file.get());
+    return info ? EntryThumbnail(shown.path, shown.st, info.get()) : nullptr;
+}
+
+// The icon names the theme is asked for: a custom icon's, the plain folder's for a special
+// folder the file manager draws plainly, else GIO's (null where GIO has none).
+GObjectPtr<GIcon> IconNames(const char* path, GFileInfo* info, CustomIcon& custom,
+                            const FileManagerProfile& profile)
+{
+    if (custom.names)
+        return std::move(custom.names);
+    if (info && g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY) {
+        if (GObjectPtr<GIcon> plain = PlainFolderIcon(path, profile))
+            return plain;
+    }
+    GIcon* names = info && g_file_info_has_attribute(info, G_FILE_ATTRIBUTE_STANDARD_ICON)
+                       ? g_file_info_get_icon(info)
+                       : nullptr;
+    return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
+}
+
+// The entry's icon as `profile`'s file manager draws it: a custom picture, its thumbnail
+// (both mapped anew each time; only theme icons are kept), else the theme's icon for it,
+// else the built-in one, with the emblem over any of them.
+status_t EntryIcon(const char* path, const struct stat& entry, const FileManagerProfile& profile,
+                   MappedIcon* icon)
+{
+    const Shown shown = ShownEntry(path, entry, profile);
     const GObjectPtr<GFile> file(g_file_new_for_path(path));
-    const bool thumbnails = ThumbnailsShown(file.get(), entry);
-    const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), thumbnails);
-    if (thumbnails && info) {
-        if (const GObjectPtr<GdkPixbuf> thumbnail = EntryThumbnail(path, entry, info.get()))
-            return MapOntoPalette(thumbnail.get(), icon);
-        SetContentTypeIcon(info.get());
+    const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), profile);
+    CustomIcon custom = info ? CustomIconOf(info.get(), profile) : CustomIcon{};
+    if (custom.picture)
+        return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
+    if (!custom.names) {
+        if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown))
+            return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
     }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
-    GIcon* names = info && g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_STANDARD_ICON)
-                       ? g_file_info_get_icon(info.get())
-                       : nullptr;
+    const GObjectPtr<GIcon> names = IconNames(path, info.get(), custom, profile);
     const MappedIcon* themed = nullptr;
-    if (const status_t found = ThemeIcon(names, kind, &themed); found != B_OK)
+    if (const status_t found = ThemeIcon(names.get(), kind, shown.emblem, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
     return B_OK;
@@ -95,7 +152,8 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     if (lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
     MappedIcon mapped;
-    if (const status_t picked = EntryIcon(path.Path(), entry, &mapped); picked != B_OK)
+    if (const status_t picked = EntryIcon(path.Path(), entry, UsersProfile(), &mapped);
+        picked != B_OK)
         return picked;
     auto* bits = static_cast<uint8*>(icon->Bits());
     for (int y = 0; y < kIconSize; ++y)

@@ -1,0 +1,45 @@
+// Emblems.cpp: an emblem icon looked up at its size and blended into its corner.
+#include "platform/linux/icon/Emblems.h"
+
+#include <algorithm>
+
+#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/icon/PaletteIcon.h"
+#include "point/IconSize.h"
+
+status_t DrawEmblem(GtkIconTheme* theme, const Emblem& emblem, GdkPixbuf* canvas)
+{
+    if (emblem.icon_name == nullptr)
+        return B_OK;
+    const GObjectPtr<GtkIconInfo> info(gtk_icon_theme_lookup_icon(
+        theme, emblem.icon_name, emblem.size, GTK_ICON_LOOKUP_FORCE_SIZE));
+    if (!info)
+        return B_OK;
+    const GObjectPtr<GdkPixbuf> loaded(gtk_icon_info_load_icon(info.get(), nullptr));
+    if (!loaded)
+        return B_IO_ERROR;
+    const GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
+    if (!picture)
+        return B_NO_MEMORY;
+    const int width = std::min(gdk_pixbuf_get_width(picture.get()), kIconSize);
+    const int height = std::min(gdk_pixbuf_get_height(picture.get()), kIconSize);
+    const bool right = emblem.corner == Corner::kTopRight || emblem.corner == Corner::kBottomRight;
+    const bool bottom =
+        emblem.corner == Corner::kBottomLeft || emblem.corner == Corner::kBottomRight;
+    const int x = right ? kIconSize - emblem.inset - width : emblem.inset;
+    const int y = bottom ? kIconSize - emblem.inset - height : emblem.inset;
+    gdk_pixbuf_composite(picture.get(), canvas, x, y, width, height, x, y, 1.0, 1.0,
+                         GDK_INTERP_NEAREST, 255);
+    return B_OK;
+}
+
+status_t MapWithEmblem(GdkPixbuf* picture, GtkIconTheme* theme, const Emblem& emblem,
+                       MappedIcon* icon)
+{
+    const GObjectPtr<GdkPixbuf> canvas = IconCanvas(picture);
+    if (!canvas)
+        return B_NO_MEMORY;
+    if (const status_t drawn = DrawEmblem(theme, emblem, canvas.get()); drawn != B_OK)
+        return drawn;
+    return MapOntoPalette(canvas.get(), icon);
+}
