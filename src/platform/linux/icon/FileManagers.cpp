@@ -11,24 +11,27 @@
 namespace {
 
 constexpr Emblem kNoEmblem = {};
+// KDE's file manager draws a link's emblem at 16 px in the icon's bottom right corner, one
+// pixel in, over a link and a broken link alike.
+constexpr Emblem kDolphinLinkEmblem = {"emblem-symbolic-link", 16, Corner::kBottomRight, 1};
 
 // In FileManager's order.
 constexpr std::array<FileManagerProfile, 7> kProfiles = {{
     {"Nautilus", "43.2", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true,
-     true, true, false, ThumbnailFrame::kNone},
+     true, true, false, ThumbnailFrame::kNone, false},
     {"Thunar", "4.18.4", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone},
-    // Placeholder until measured: Nautilus' rules with KDE's theme source.
-    {"Dolphin", "", ThemeSource::kKdeGlobals, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone},
+     false, true, false, ThumbnailFrame::kNone, false},
+    {"Dolphin", "22.12.3", ThemeSource::kKdeGlobals, kDolphinLinkEmblem,
+     "application-octet-stream", kDolphinLinkEmblem, true, true, false, false, true, false,
+     ThumbnailFrame::kSoftShadow, true},
     {"PCManFM", "1.3.2", ThemeSource::kGtk2, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone},
+     false, true, false, ThumbnailFrame::kNone, false},
     {"PCManFM-Qt", "1.2.1", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone},
+     false, true, false, ThumbnailFrame::kNone, false},
     {"Nemo", "5.6.4", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true, true,
-     true, false, ThumbnailFrame::kNone},
+     true, false, ThumbnailFrame::kNone, false},
     {"Caja", "1.26.1", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true, true,
-     true, false, ThumbnailFrame::kNone},
+     true, false, ThumbnailFrame::kNone, false},
 }};
 
 struct KnownName {

@@ -30,6 +30,9 @@ enum class ThumbnailFrame {
     kNone,
     kShadowed,  // a one-pixel dark outline and a soft shadow below and to the right
     kRounded,   // corners rounded off
+    // An opaque picture made smaller to fit inside a soft shadow 3 px wide that falls one
+    // pixel low; one with transparent pixels drawn bare (see DolphinThumbnail).
+    kSoftShadow,
 };
 
 // How one file manager draws an entry's icon at 32 px, as measured on the version named.
@@ -56,6 +59,9 @@ struct FileManagerProfile {
     // Thumbnails read from the shared cache's "large" folder (256 px) before "normal".
     bool large_thumbnails_first;
     ThumbnailFrame thumbnail_frame;
+    // A desktop file shows the icon its `Icon=` names, a folder the one its `.directory`
+    // names; a name the theme lacks shows the theme's "unknown" icon.
+    bool desktop_entry_icons;
 };
 
 // The profile of `manager`.

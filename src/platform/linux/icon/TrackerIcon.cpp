@@ -12,6 +12,8 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/icon/CustomIcon.h"
+#include "platform/linux/icon/DesktopEntryIcon.h"
+#include "platform/linux/icon/DolphinDrawing.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/SpecialFolders.h"
@@ -63,6 +65,7 @@ struct Shown {
     std::string path;
     struct stat st;
     Emblem emblem;
+    bool broken = false;
 };
 
 Shown ShownEntry(const char* path, const struct stat& entry, const FileManagerProfile& profile)
@@ -74,6 +77,7 @@ Shown ShownEntry(const char* path, const struct stat& entry, const FileManagerPr
     const GChars real(stat(path, &target) == 0 ? realpath(path, nullptr) : nullptr);
     if (!real) {
         shown.emblem = profile.broken_link_emblem;
+        shown.broken = true;
         return shown;
     }
     shown.emblem = profile.link_emblem;
@@ -94,13 +98,50 @@ GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown)
     return info ? EntryThumbnail(shown.path, shown.st, info.get()) : nullptr;
 }
 
+// The thumbnail with the frame `profile`'s file manager draws around it; null when the
+// framed copy cannot be made.
+GObjectPtr<GdkPixbuf> Framed(GdkPixbuf* thumbnail, const FileManagerProfile& profile)
+{
+    if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
+        return DolphinThumbnail(thumbnail);
+    return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(thumbnail)));
+}
+
+// The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
+// manager shows it: a file for an absolute path, else the name, with the theme's "unknown"
+// icon behind it. Null where there is none; a failure to read the file is its status.
+status_t DesktopEntryNames(const char* path, const struct stat& entry,
+                           const FileManagerProfile& profile, GObjectPtr<GIcon>* names)
+{
+    std::string file = path;
+    if (!profile.desktop_entry_icons)
+        return B_OK;
+    if (S_ISDIR(entry.st_mode))
+        file += "/.directory";
+    else if (!S_ISREG(entry.st_mode) || !g_str_has_suffix(path, ".desktop"))
+        return B_OK;
+    std::string icon;
+    if (const status_t read = DesktopEntryIcon(file, icon); read != B_OK || icon.empty())
+        return read;
+    if (icon.front() == '/') {
+        const GObjectPtr<GFile> picture(g_file_new_for_path(icon.c_str()));
+        names->reset(g_file_icon_new(picture.get()));
+        return B_OK;
+    }
+    const char* choices[] = {icon.c_str(), "unknown", nullptr};
+    names->reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
+    return B_OK;
+}
+
 // The icon names the theme is asked for: a custom icon's, the plain folder's for a special
 // folder the file manager draws plainly, else GIO's (null where GIO has none).
 GObjectPtr<GIcon> IconNames(const char* path, GFileInfo* info, CustomIcon& custom,
-                            const FileManagerProfile& profile)
+                            const Shown& shown, const FileManagerProfile& profile)
 {
     if (custom.names)
         return std::move(custom.names);
+    if (shown.broken && profile.broken_link_icon)
+        return GObjectPtr<GIcon>(g_themed_icon_new(profile.broken_link_icon));
     if (info && g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY) {
         if (GObjectPtr<GIcon> plain = PlainFolderIcon(path, profile))
             return plain;
@@ -124,11 +165,19 @@ status_t EntryIcon(const char* path, const struct stat& entry, const FileManager
     if (custom.picture)
         return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
     if (!custom.names) {
-        if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown))
-            return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
+        if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown)) {
+            const GObjectPtr<GdkPixbuf> framed = Framed(thumbnail.get(), profile);
+            if (!framed)
+                return B_NO_MEMORY;
+            return MapWithEmblem(framed.get(), FileManagerIconTheme(), shown.emblem, icon);
+        }
     }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
-    const GObjectPtr<GIcon> names = IconNames(path, info.get(), custom, profile);
+    GObjectPtr<GIcon> names;
+    if (const status_t read = DesktopEntryNames(path, entry, profile, &names); read != B_OK)
+        return read;
+    if (!names)
+        names = IconNames(path, info.get(), custom, shown, profile);
     const MappedIcon* themed = nullptr;
     if (const status_t found = ThemeIcon(names.get(), kind, shown.emblem, &themed); found != B_OK)
         return found;
