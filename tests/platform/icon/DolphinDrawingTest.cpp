@@ -59,18 +59,24 @@ TEST(DolphinThumbnail, AnOpaquePictureFitsInsideItsShadow)
     const struct {
         int width, height;
         Box expected;
+        PictureArea area;  // the picture with its shadow
     } cases[] = {
-        {300, 200, {3, 7, 28, 23}},
-        {16, 16, {3, 2, 28, 27}},  // enlarged
-        {100, 300, {12, 2, 19, 27}},
+        {300, 200, {3, 7, 28, 23}, {0, 5, 32, 23}},
+        {16, 16, {3, 2, 28, 27}, {0, 0, 32, 32}},  // enlarged
+        {100, 300, {12, 2, 19, 27}, {9, 0, 14, 32}},
     };
     for (const auto& c : cases) {
         const GObjectPtr<GdkPixbuf> picture = Filled(c.width, c.height, 0xff0000ff);
-        const GObjectPtr<GdkPixbuf> drawn = DolphinThumbnail(picture.get());
-        ASSERT_TRUE(drawn);
-        EXPECT_EQ(gdk_pixbuf_get_width(drawn.get()), 32);
-        EXPECT_EQ(gdk_pixbuf_get_height(drawn.get()), 32);
-        EXPECT_TRUE(RedBox(drawn.get()) == c.expected) << c.width << " x " << c.height;
+        PictureArea area;
+        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(gdk_pixbuf_get_width(cell.get()), 32);
+        EXPECT_EQ(gdk_pixbuf_get_height(cell.get()), 32);
+        EXPECT_TRUE(RedBox(cell.get()) == c.expected) << c.width << " x " << c.height;
+        EXPECT_EQ(area.x, c.area.x) << c.width << " x " << c.height;
+        EXPECT_EQ(area.y, c.area.y) << c.width << " x " << c.height;
+        EXPECT_EQ(area.width, c.area.width) << c.width << " x " << c.height;
+        EXPECT_EQ(area.height, c.area.height) << c.width << " x " << c.height;
     }
 }
 
@@ -89,40 +95,65 @@ TEST(DolphinThumbnail, TheShadowIsDolphinsOverTheView)
                                                  96, 96, 96, 96, 96, 96, 96, 96, 96, 96, 96,
                                                  96, 96, 96, 96, 106, 126, 156, 196, 226, 246};
     const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, 0xff0000ff);
-    const GObjectPtr<GdkPixbuf> drawn = DolphinThumbnail(picture.get());
-    ASSERT_TRUE(drawn);
+    PictureArea area;
+    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+    ASSERT_TRUE(cell);
     // The measured shadow is matched within 8 levels of grey: the palette's steps are wider.
     constexpr int kTolerance = 8;
     for (int x = 0; x < 32; ++x) {
-        EXPECT_NEAR(OverWhite(drawn.get(), x, 6), above[x], kTolerance) << "above, x " << x;
-        EXPECT_NEAR(OverWhite(drawn.get(), x, 24), bottom_edge[x], kTolerance) << "edge, x " << x;
-        EXPECT_NEAR(OverWhite(drawn.get(), x, 25), below[x], kTolerance) << "below, x " << x;
-        EXPECT_EQ(At(drawn.get(), x, 4).a, 0) << "nothing above the shadow, x " << x;
-        EXPECT_EQ(At(drawn.get(), x, 28).a, 0) << "nothing below the shadow, x " << x;
+        EXPECT_NEAR(OverWhite(cell.get(), x, 6), above[x], kTolerance) << "above, x " << x;
+        EXPECT_NEAR(OverWhite(cell.get(), x, 24), bottom_edge[x], kTolerance) << "edge, x " << x;
+        EXPECT_NEAR(OverWhite(cell.get(), x, 25), below[x], kTolerance) << "below, x " << x;
+        EXPECT_EQ(At(cell.get(), x, 4).a, 0) << "nothing above the shadow, x " << x;
+        EXPECT_EQ(At(cell.get(), x, 28).a, 0) << "nothing below the shadow, x " << x;
     }
     for (int i = 0; i < 6; ++i) {
         const int x = i < 3 ? i : 26 + i;
-        EXPECT_NEAR(OverWhite(drawn.get(), x, 15), sides[i], kTolerance) << "side, x " << x;
+        EXPECT_NEAR(OverWhite(cell.get(), x, 15), sides[i], kTolerance) << "side, x " << x;
         // Where the shadow shows, it is opaque: the view's grey, not a half-covered black.
-        EXPECT_EQ(At(drawn.get(), x, 15).a, 255) << "side, x " << x;
+        EXPECT_EQ(At(cell.get(), x, 15).a, 255) << "side, x " << x;
     }
 }
 
 TEST(DolphinThumbnail, APictureWithTransparencyHasNoShadow)
 {
     const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, 0xff000080);
-    const GObjectPtr<GdkPixbuf> drawn = DolphinThumbnail(picture.get());
-    ASSERT_TRUE(drawn);
-    // 32 x 21, centred: rows 5 to 25, every column.
+    PictureArea area;
+    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+    ASSERT_TRUE(cell);
+    // 32 x 21, centred with the odd pixel above: rows 6 to 26, every column.
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 32; ++x) {
-            const Rgba p = At(drawn.get(), x, y);
-            const bool inside = y >= 5 && y <= 25;
+            const Rgba p = At(cell.get(), x, y);
+            const bool inside = y >= 6 && y <= 26;
             EXPECT_EQ(p.a, inside ? 128 : 0) << x << "," << y;
             if (inside) {
                 EXPECT_EQ(p.r, 255) << x << "," << y;
             }
         }
+}
+
+TEST(DolphinThumbnail, ALinksEmblemSitsInTheThumbnailsCorner)
+{
+    // Where Dolphin drew the 8 px emblem over a 300 x 200 photo (top left 23, 19) and over
+    // a 300 x 200 picture with transparency (23, 18).
+    const struct {
+        guint32 colour;
+        int left, top;
+    } cases[] = {{0xff0000ff, 23, 19}, {0xff000080, 23, 18}};
+    for (const auto& c : cases) {
+        const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, c.colour);
+        PictureArea area;
+        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+        ASSERT_TRUE(cell);
+        const GObjectPtr<GdkPixbuf> emblem = Filled(8, 8, 0x00ff00ff);
+        DrawThumbnailEmblem(cell.get(), area, emblem.get());
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool under = x >= c.left && x < c.left + 8 && y >= c.top && y < c.top + 8;
+                EXPECT_EQ(At(cell.get(), x, y).g == 255, under) << x << "," << y;
+            }
+    }
 }
 
 TEST(ComposeOver, StraightAlphaOverAndClipped)

@@ -79,7 +79,7 @@ void DrawShadow(GdkPixbuf* cell, int left, int top, int width, int height)
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture)
+GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, PictureArea* drawn)
 {
     const bool opaque = IsOpaque(picture);
     const GObjectPtr<GdkPixbuf> fitted =
@@ -90,18 +90,25 @@ GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture)
     gdk_pixbuf_fill(cell.get(), 0);
     const int width = gdk_pixbuf_get_width(fitted.get());
     const int height = gdk_pixbuf_get_height(fitted.get());
+    const int framed = opaque ? 2 * kShadowWidth : 0;
+    *drawn = {(kIconSize - width - framed + 1) / 2, (kIconSize - height - framed + 1) / 2,
+              width + framed, height + framed};
     if (!opaque) {
-        ComposeOver(cell.get(), fitted.get(), (kIconSize - width) / 2, (kIconSize - height) / 2);
+        ComposeOver(cell.get(), fitted.get(), drawn->x, drawn->y);
         return cell;
     }
-    // The picture with its shadow is centred, an odd margin's extra pixel above and left;
-    // the picture lies a pixel higher in it than the shadow's width.
-    const int framed = 2 * kShadowWidth;
-    const int left = (kIconSize - width - framed + 1) / 2 + kShadowWidth;
-    const int top = (kIconSize - height - framed + 1) / 2 + kShadowWidth - kShadowDrop;
+    // The picture lies a pixel higher in its shadow than the shadow's width.
+    const int left = drawn->x + kShadowWidth, top = drawn->y + kShadowWidth - kShadowDrop;
     DrawShadow(cell.get(), left, top, width, height);
     ComposeOver(cell.get(), fitted.get(), left, top);
     return cell;
+}
+
+void DrawThumbnailEmblem(GdkPixbuf* thumbnail, const PictureArea& drawn, GdkPixbuf* emblem)
+{
+    const int edge = kDolphinThumbnailEmblemSize;
+    ComposeOver(thumbnail, emblem, drawn.x + drawn.width - 1 - edge,
+                drawn.y + drawn.height - 1 - edge);
 }
 
 void ComposeOver(GdkPixbuf* base, GdkPixbuf* overlay, int left, int top)

@@ -6,10 +6,14 @@
 
 #include "platform/linux/GObjectPtr.h"
 
-// The edge of the link emblem it draws over a 32 px icon, and where the emblem's top left
-// corner lies (from the icon's): its bottom right corner, one pixel in.
-inline constexpr int kDolphinEmblemSize = 16;
-inline constexpr int kDolphinEmblemOrigin = 15;
+// The edge of the link emblem it draws over a thumbnail (over an icon it draws one of 16 px),
+// in the thumbnail's bottom right corner, one pixel in.
+inline constexpr int kDolphinThumbnailEmblemSize = 8;
+
+// Where a picture lies in a larger one: its top left corner and its size, in pixels.
+struct PictureArea {
+    int x, y, width, height;
+};
 
 // The colour under the icons: the view's background, white in the Breeze colours.
 inline constexpr guchar kDolphinViewBackground = 255;
@@ -18,9 +22,15 @@ inline constexpr guchar kDolphinViewBackground = 255;
 // opaque picture scaled to fit 26 x 26 (larger or smaller, aspect kept, sides truncated)
 // over a soft shadow 3 px wide that falls one pixel low, the shadow laid over the view's
 // background (the palette's one transparent entry holds no half-covered pixel); a picture
-// with transparent pixels scaled to fit 32 x 32 and centred, without a shadow. Null when
-// the copies cannot be made.
-GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture);
+// with transparent pixels scaled to fit 32 x 32 and centred, without a shadow; centring
+// puts an odd margin's extra pixel above and left. Sets `*drawn` to where the picture and
+// its shadow lie, which is where a link's emblem is drawn. Null when the copies cannot be
+// made.
+GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, PictureArea* drawn);
+
+// Draws the link emblem `emblem` (kDolphinThumbnailEmblemSize square) in the bottom right
+// corner of `drawn` in `thumbnail`, one pixel in, as it draws one over a link's thumbnail.
+void DrawThumbnailEmblem(GdkPixbuf* thumbnail, const PictureArea& drawn, GdkPixbuf* emblem);
 
 // Lays `overlay` over `base` (both RGBA, straight alpha) with its top left corner at
 // (`left`, `top`), clipped to `base`.

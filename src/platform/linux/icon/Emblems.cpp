@@ -7,20 +7,29 @@
 #include "platform/linux/icon/PaletteIcon.h"
 #include "point/IconSize.h"
 
-status_t DrawEmblem(GtkIconTheme* theme, const Emblem& emblem, GdkPixbuf* canvas)
+status_t LoadEmblem(GtkIconTheme* theme, const char* name, int size,
+                    GObjectPtr<GdkPixbuf>* picture)
 {
-    if (emblem.icon_name == nullptr)
-        return B_OK;
-    const GObjectPtr<GtkIconInfo> info(gtk_icon_theme_lookup_icon(
-        theme, emblem.icon_name, emblem.size, GTK_ICON_LOOKUP_FORCE_SIZE));
+    picture->reset();
+    const GObjectPtr<GtkIconInfo> info(
+        gtk_icon_theme_lookup_icon(theme, name, size, GTK_ICON_LOOKUP_FORCE_SIZE));
     if (!info)
         return B_OK;
     const GObjectPtr<GdkPixbuf> loaded(gtk_icon_info_load_icon(info.get(), nullptr));
     if (!loaded)
         return B_IO_ERROR;
-    const GObjectPtr<GdkPixbuf> picture(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
-    if (!picture)
-        return B_NO_MEMORY;
+    picture->reset(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
+    return *picture ? B_OK : B_NO_MEMORY;
+}
+
+status_t DrawEmblem(GtkIconTheme* theme, const Emblem& emblem, GdkPixbuf* canvas)
+{
+    if (emblem.icon_name == nullptr)
+        return B_OK;
+    GObjectPtr<GdkPixbuf> picture;
+    if (const status_t loaded = LoadEmblem(theme, emblem.icon_name, emblem.size, &picture);
+        loaded != B_OK || !picture)
+        return loaded;
     const int width = std::min(gdk_pixbuf_get_width(picture.get()), kIconSize);
     const int height = std::min(gdk_pixbuf_get_height(picture.get()), kIconSize);
     const bool right = emblem.corner == Corner::kTopRight || emblem.corner == Corner::kBottomRight;

@@ -16,6 +16,7 @@
 #include "platform/linux/icon/DolphinDrawing.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/Thumbnail.h"
@@ -98,13 +99,23 @@ GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown)
     return info ? EntryThumbnail(shown.path, shown.st, info.get()) : nullptr;
 }
 
-// The thumbnail with the frame `profile`'s file manager draws around it; null when the
-// framed copy cannot be made.
-GObjectPtr<GdkPixbuf> Framed(GdkPixbuf* thumbnail, const FileManagerProfile& profile)
+// `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
+status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblem& emblem, MappedIcon* icon)
 {
-    if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
-        return DolphinThumbnail(thumbnail);
-    return GObjectPtr<GdkPixbuf>(GDK_PIXBUF(g_object_ref(thumbnail)));
+    PictureArea drawn;
+    const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(thumbnail, &drawn);
+    if (!framed)
+        return B_NO_MEMORY;
+    if (emblem.icon_name) {
+        GObjectPtr<GdkPixbuf> picture;
+        if (const status_t loaded = LoadEmblem(FileManagerIconTheme(), emblem.icon_name,
+                                               kDolphinThumbnailEmblemSize, &picture);
+            loaded != B_OK)
+            return loaded;
+        if (picture)
+            DrawThumbnailEmblem(framed.get(), drawn, picture.get());
+    }
+    return MapOntoPalette(framed.get(), icon);
 }
 
 // The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
@@ -166,10 +177,9 @@ status_t EntryIcon(const char* path, const struct stat& entry, const FileManager
         return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
     if (!custom.names) {
         if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown)) {
-            const GObjectPtr<GdkPixbuf> framed = Framed(thumbnail.get(), profile);
-            if (!framed)
-                return B_NO_MEMORY;
-            return MapWithEmblem(framed.get(), FileManagerIconTheme(), shown.emblem, icon);
+            if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
+                return MapDolphinThumbnail(thumbnail.get(), shown.emblem, icon);
+            return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
         }
     }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
