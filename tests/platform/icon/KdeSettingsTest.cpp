@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/linux/icon/DesktopEntryIcon.h"
+#include "platform/linux/icon/FileManagerTheme.h"
 #include "platform/linux/icon/KdeConfig.h"
 #include "platform/linux/icon/KdeIconTheme.h"
 #include "support/TempDir.h"
@@ -141,6 +142,23 @@ TEST(KdeIconTheme, TheFilesFollowTheXdgDefaults)
                                             scratch / ".config/kdeglobals"}))
             << "relative folders are not XDG folders";
     }
+}
+
+TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
+{
+    const TempDir scratch;
+    const std::string home = scratch / "config";
+    Write(home + "/gtk-3.0/settings.ini", "[Settings]\ngtk-icon-theme-name=FromGtk\n");
+    const ScopedVariable dirs("XDG_CONFIG_DIRS", scratch / "none");
+    const ScopedVariable config_home("XDG_CONFIG_HOME", home);
+    const ScopedVariable display("DISPLAY", std::nullopt);
+    const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
+    const FileManagerProfile& dolphin = ProfileOf(FileManager::kDolphin);
+    EXPECT_EQ(FileManagerIconThemeName(dolphin), "breeze");
+    Write(home + "/kdeglobals", "[Icons]\nTheme=Papirus\n");
+    EXPECT_EQ(FileManagerIconThemeName(dolphin), "Papirus");
+    EXPECT_EQ(FileManagerIconThemeName(ProfileOf(FileManager::kNautilus)), "FromGtk")
+        << "GTK's file managers keep GTK's settings";
 }
 
 TEST(DesktopEntryIcon, TheIconOfADesktopEntryOrNone)
