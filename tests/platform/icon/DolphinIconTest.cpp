@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -122,6 +123,7 @@ protected:
         SavePng(dir_ / "photo.png", 300, 200, kYellow);
         symlink("photo.png", (dir_ / "photo-link").c_str());
         SavePng(dir_ / "cached.png", 300, 200, kYellow);
+        Write(dir_ / "paper.pdf", "%PDF-1.4\n");
     }
     ~DolphinIconTest() override
     {
@@ -209,6 +211,17 @@ TEST_F(DolphinIconTest, ANormalCachedThumbnailIsTaken)
     status_t status;
     ExpectFramed(IconOf("cached.png", &status), kMagenta, false, "cached.png");
     EXPECT_EQ(status, B_OK);
+}
+
+TEST_F(DolphinIconTest, OnlyImagesGetThumbnails)
+{
+    // Another thumbnailer's thumbnail of a PDF, valid in the cache, is not drawn.
+    ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / "paper.pdf",
+                             Solid(128, 85, kMagenta).get()), "");
+    status_t status;
+    const MappedIcon icon = IconOf("paper.pdf", &status);
+    EXPECT_EQ(status, B_OK);
+    EXPECT_EQ(std::count(icon.begin(), icon.end(), Index(kMagenta)), 0);
 }
 
 }  // namespace

@@ -59,6 +59,9 @@ struct FileManagerProfile {
     // Thumbnails read from the shared cache's "large" folder (256 px) before "normal".
     bool large_thumbnails_first;
     ThumbnailFrame thumbnail_frame;
+    // Only images get a thumbnail: a cached one of another file (a PDF's, a video's) is
+    // not shown.
+    bool images_only_thumbnails;
     // A desktop file shows the icon its `Icon=` names, a folder the one its `.directory`
     // names; a name the theme lacks shows the theme's "unknown" icon.
     bool desktop_entry_icons;

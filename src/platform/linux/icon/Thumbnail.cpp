@@ -216,6 +216,11 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
     return Decoded(path.c_str(), format);
 }
 
+bool IsReadableImage(GFileInfo* info)
+{
+    return PixbufFormat(g_file_info_get_content_type(info)) != nullptr;
+}
+
 GObjectPtr<GdkPixbuf> BoundedPicture(const char* path)
 {
     return Decoded(path, nullptr);

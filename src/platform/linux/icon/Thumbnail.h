@@ -29,4 +29,8 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
 
 // The picture in the file at `path`, read as EntryThumbnail reads an image: null when it is
 // not a whole, readable picture within the limits.
+// Whether the file whose GIO `info` holds kThumbnailAttributes is an image a gdk-pixbuf
+// loader reads.
+bool IsReadableImage(GFileInfo* info);
+
 GObjectPtr<GdkPixbuf> BoundedPicture(const char* path);

@@ -90,13 +90,15 @@ Shown ShownEntry(const char* path, const struct stat& entry, const FileManagerPr
 }
 
 // The thumbnail the file manager draws for the shown file; null where it draws none.
-GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown)
+GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown, const FileManagerProfile& profile)
 {
     const GObjectPtr<GFile> file(g_file_new_for_path(shown.path.c_str()));
     if (!ThumbnailsShown(file.get(), shown.st))
         return nullptr;
     const GObjectPtr<GFileInfo> info = ThumbnailInfo(file.get());
-    return info ? EntryThumbnail(shown.path, shown.st, info.get()) : nullptr;
+    if (!info || (profile.images_only_thumbnails && !IsReadableImage(info.get())))
+        return nullptr;
+    return EntryThumbnail(shown.path, shown.st, info.get());
 }
 
 // `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
@@ -176,7 +178,7 @@ status_t EntryIcon(const char* path, const struct stat& entry, const FileManager
     if (custom.picture)
         return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
     if (!custom.names) {
-        if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown)) {
+        if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown, profile)) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
                 return MapDolphinThumbnail(thumbnail.get(), shown.emblem, icon);
             return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
