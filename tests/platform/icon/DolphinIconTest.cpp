@@ -20,6 +20,7 @@
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"
+#include "support/TrackerIconOf.h"
 
 namespace {
 
@@ -133,15 +134,7 @@ protected:
 
     MappedIcon IconOf(const std::string& name, status_t* status)
     {
-        entry_ref ref;
-        EXPECT_EQ(get_ref_for_path((dir_ / name).c_str(), &ref), B_OK);
-        BBitmap bitmap(BRect(0, 0, 31, 31), 0, B_CMAP8);
-        *status = BNodeInfo::GetTrackerIcon(&ref, &bitmap, B_LARGE_ICON);
-        MappedIcon icon;
-        const auto* bits = static_cast<const uint8*>(bitmap.Bits());
-        for (int i = 0; i < 32 * 32; ++i)
-            icon[i] = bits[bitmap.BytesPerRow() * (i / 32) + i % 32];
-        return icon;
+        return TrackerIconOf(dir_ / name, status);
     }
 
     DolphinTheme theme_;
@@ -204,24 +197,24 @@ TEST_F(DolphinIconTest, ThumbnailsInTheirShadowAndALinksWithItsEmblem)
     EXPECT_EQ(status, B_OK);
 }
 
-TEST_F(DolphinIconTest, ANormalCachedThumbnailIsTaken)
+TEST_F(DolphinIconTest, CachedThumbnailsOfImagesOnly)
 {
-    ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / "cached.png",
-                             Solid(128, 85, kMagenta).get()), "");
-    status_t status;
-    ExpectFramed(IconOf("cached.png", &status), kMagenta, false, "cached.png");
-    EXPECT_EQ(status, B_OK);
-}
-
-TEST_F(DolphinIconTest, OnlyImagesGetThumbnails)
-{
-    // Another thumbnailer's thumbnail of a PDF, valid in the cache, is not drawn.
-    ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / "paper.pdf",
-                             Solid(128, 85, kMagenta).get()), "");
-    status_t status;
-    const MappedIcon icon = IconOf("paper.pdf", &status);
-    EXPECT_EQ(status, B_OK);
-    EXPECT_EQ(std::count(icon.begin(), icon.end(), Index(kMagenta)), 0);
+    // A valid normal thumbnail of an image is drawn; another thumbnailer's of a PDF is not.
+    const struct {
+        const char* name;
+        bool drawn;
+    } cases[] = {{"cached.png", true}, {"paper.pdf", false}};
+    for (const auto& c : cases) {
+        ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / c.name, Solid(128, 85, kMagenta).get()),
+                  "");
+        status_t status;
+        const MappedIcon icon = IconOf(c.name, &status);
+        EXPECT_EQ(status, B_OK) << c.name;
+        if (c.drawn)
+            ExpectFramed(icon, kMagenta, false, c.name);
+        else
+            EXPECT_EQ(std::count(icon.begin(), icon.end(), Index(kMagenta)), 0) << c.name;
+    }
 }
 
 }  // namespace

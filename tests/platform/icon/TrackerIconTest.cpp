@@ -16,6 +16,7 @@
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
+#include "support/TrackerIconOf.h"
 
 namespace {
 
@@ -75,15 +76,7 @@ protected:
     // The icon of an entry of the test folder, read back at a stride of its own.
     MappedIcon IconOf(const std::string& name, status_t* status)
     {
-        entry_ref ref;
-        EXPECT_EQ(get_ref_for_path((dir_ / name).c_str(), &ref), B_OK);
-        BBitmap bitmap(BRect(0, 0, 31, 31), 0, B_CMAP8, 40);
-        *status = BNodeInfo::GetTrackerIcon(&ref, &bitmap, B_LARGE_ICON);
-        MappedIcon icon;
-        const auto* bits = static_cast<const uint8*>(bitmap.Bits());
-        for (int i = 0; i < 32 * 32; ++i)
-            icon[i] = bits[40 * (i / 32) + i % 32];
-        return icon;
+        return TrackerIconOf(dir_ / name, status);
     }
 
     TempDir dir_;
