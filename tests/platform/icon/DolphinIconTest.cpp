@@ -119,6 +119,9 @@ protected:
         SavePng(dir_ / "own.png", 32, 32, kWhite);
         Write(dir_ / "own.desktop", "[Desktop Entry]\nType=Link\nName=O\nURL=https://example.org\n"
                                     "Icon=" + (dir_ / "own.png") + "\n");
+        mkfifo((dir_ / "fifo.png").c_str(), 0644);
+        Write(dir_ / "fifo.desktop", "[Desktop Entry]\nType=Link\nName=F\nURL=https://example.org\n"
+                                     "Icon=" + (dir_ / "fifo.png") + "\n");
         Write(dir_ / "lost.desktop", "[Desktop Entry]\nType=Application\nName=L\nExec=true\n"
                                      "Icon=no-such-icon\n");
         SavePng(dir_ / "photo.png", 300, 200, kYellow);
@@ -162,6 +165,8 @@ TEST_F(DolphinIconTest, LinksFoldersAndDesktopFilesAsDolphinDrawsThem)
         {"calculator.desktop", WithSquare(kCyan, kCyan, 0, 0, 0)},
         {"own.desktop", WithSquare(kWhite, kWhite, 0, 0, 0)},
         {"lost.desktop", WithSquare(kGrey, kGrey, 0, 0, 0)},
+        // A FIFO named as the icon is never opened (that would hang): no icon there.
+        {"fifo.desktop", WithSquare(kGrey, kGrey, 0, 0, 0)},
     };
     for (const auto& c : cases) {
         status_t status;

@@ -121,8 +121,8 @@ status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblem& emblem, MappedI
 }
 
 // The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
-// manager shows it: a file for an absolute path, else the name, with the theme's "unknown"
-// icon behind it. Null where there is none; a failure to read the file is its status.
+// manager shows it: the file an absolute path names where it is a regular file, else the
+// name, with the theme's "unknown" icon behind it. Null where there is none; a failure to read the file is its status.
 status_t DesktopEntryNames(const char* path, const struct stat& entry,
                            const FileManagerProfile& profile, GObjectPtr<GIcon>* names)
 {
@@ -136,7 +136,10 @@ status_t DesktopEntryNames(const char* path, const struct stat& entry,
     std::string icon;
     if (const status_t read = DesktopEntryIcon(file, icon); read != B_OK || icon.empty())
         return read;
-    if (icon.front() == '/') {
+    // Only a regular file is read: a FIFO or device named there would block or never end.
+    struct stat picture_file;
+    if (icon.front() == '/' && stat(icon.c_str(), &picture_file) == 0 &&
+        S_ISREG(picture_file.st_mode)) {
         const GObjectPtr<GFile> picture(g_file_new_for_path(icon.c_str()));
         names->reset(g_file_icon_new(picture.get()));
         return B_OK;
