@@ -115,7 +115,8 @@ protected:
         Write(dir_ / "lost/.directory", "[Desktop Entry]\nIcon=no-such-icon\n");
         Write(dir_ / "other/.directory", "[Dolphin]\nIcon=folder-red\n");
         Write(dir_ / "calculator.desktop",
-              "[Desktop Entry]\nType=Application\nName=C\nExec=true\nIcon=accessories-calculator\n");
+              "[Desktop Entry]\nType=Application\nName=C\nExec=true\n"
+              "Icon=accessories-calculator\n");
         SavePng(dir_ / "own.png", 32, 32, kWhite);
         Write(dir_ / "own.desktop", "[Desktop Entry]\nType=Link\nName=O\nURL=https://example.org\n"
                                     "Icon=" + (dir_ / "own.png") + "\n");

@@ -65,8 +65,8 @@ TEST(KdeConfig, ReadsAValueAsKdeDoes)
         {"blanks around key, value and group", "  [Icons]  \n  Theme  =  Papirus \t\n", "Papirus"},
         {"a comment line", "[Icons]\n#Theme=Old\nTheme=New\n", "New"},
         {"a later line wins", "[Icons]\nTheme=First\nTheme=Second\n", "Second"},
-        {"a later group of the same name wins", "[Icons]\nTheme=A\n[General]\nX=1\n[Icons]\nTheme=B\n",
-         "B"},
+        {"a later group of the same name wins",
+         "[Icons]\nTheme=A\n[General]\nX=1\n[Icons]\nTheme=B\n", "B"},
         {"another group's key of the same name", "[Icons]\nTheme=A\n[Other]\nTheme=B\n", "A"},
         {"options after the key", "[Icons]\nTheme[$e]=Opt\n", "Opt"},
         {"an immutable group", "[Icons][$i]\nTheme=Locked\n", "Locked"},
@@ -169,7 +169,8 @@ TEST(DesktopEntryIcon, TheIconOfADesktopEntryOrNone)
         const char* expected;
     } cases[] = {
         {"a folder's .directory", "[Desktop Entry]\nIcon=folder-red\n", "folder-red"},
-        {"a desktop file", "[Desktop Entry]\nType=Application\nName=A\nIcon=accessories-calculator\n",
+        {"a desktop file",
+         "[Desktop Entry]\nType=Application\nName=A\nIcon=accessories-calculator\n",
          "accessories-calculator"},
         {"an absolute file", "[Desktop Entry]\nIcon=/usr/share/pixmaps/x.png\n",
          "/usr/share/pixmaps/x.png"},

@@ -122,13 +122,14 @@ status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblem& emblem, MappedI
 
 // The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
 // manager shows it: the file an absolute path names where it is a regular file, else the
-// name, with the theme's "unknown" icon behind it. Null where there is none; a failure to read the file is its status.
+// name, with the theme's "unknown" icon behind it. Null where there is none; a failure to
+// read the file is its status.
 status_t DesktopEntryNames(const char* path, const struct stat& entry,
                            const FileManagerProfile& profile, GObjectPtr<GIcon>* names)
 {
-    std::string file = path;
     if (!profile.desktop_entry_icons)
         return B_OK;
+    std::string file = path;
     if (S_ISDIR(entry.st_mode))
         file += "/.directory";
     else if (!S_ISREG(entry.st_mode) || !g_str_has_suffix(path, ".desktop"))
