@@ -135,22 +135,27 @@ TEST(DolphinThumbnail, APictureWithTransparencyHasNoShadow)
 
 TEST(DolphinThumbnail, ALinksEmblemSitsInTheThumbnailsCorner)
 {
-    // Where Dolphin drew the 8 px emblem over a 300 x 200 photo (top left 23, 19) and over
-    // a 300 x 200 picture with transparency (23, 18).
+    // Where Dolphin drew the emblem: 8 px over a 300 x 200 photo (top left 23, 19) and over
+    // a 300 x 200 picture with transparency (23, 18); 16 px over a square SVG (15, 15).
     const struct {
+        int width, height;
         guint32 colour;
-        int left, top;
-    } cases[] = {{0xff0000ff, 23, 19}, {0xff000080, 23, 18}};
+        int size, left, top;
+    } cases[] = {{300, 200, 0xff0000ff, 8, 23, 19},
+                 {300, 200, 0xff000080, 8, 23, 18},
+                 {100, 100, 0xff000080, 16, 15, 15}};
     for (const auto& c : cases) {
-        const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, c.colour);
+        const GObjectPtr<GdkPixbuf> picture = Filled(c.width, c.height, c.colour);
         PictureArea area;
         const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
         ASSERT_TRUE(cell);
-        const GObjectPtr<GdkPixbuf> emblem = Filled(8, 8, 0x00ff00ff);
+        ASSERT_EQ(DolphinThumbnailEmblemSize(area), c.size);
+        const GObjectPtr<GdkPixbuf> emblem = Filled(c.size, c.size, 0x00ff00ff);
         DrawThumbnailEmblem(cell.get(), area, emblem.get());
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
-                const bool under = x >= c.left && x < c.left + 8 && y >= c.top && y < c.top + 8;
+                const bool under = x >= c.left && x < c.left + c.size && y >= c.top &&
+                                   y < c.top + c.size;
                 EXPECT_EQ(At(cell.get(), x, y).g == 255, under) << x << "," << y;
             }
     }

@@ -104,11 +104,15 @@ GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, PictureArea* drawn)
     return cell;
 }
 
+int DolphinThumbnailEmblemSize(const PictureArea& drawn)
+{
+    return std::min(drawn.width, drawn.height) >= kIconSize ? 16 : 8;
+}
+
 void DrawThumbnailEmblem(GdkPixbuf* thumbnail, const PictureArea& drawn, GdkPixbuf* emblem)
 {
-    const int edge = kDolphinThumbnailEmblemSize;
-    ComposeOver(thumbnail, emblem, drawn.x + drawn.width - 1 - edge,
-                drawn.y + drawn.height - 1 - edge);
+    ComposeOver(thumbnail, emblem, drawn.x + drawn.width - 1 - gdk_pixbuf_get_width(emblem),
+                drawn.y + drawn.height - 1 - gdk_pixbuf_get_height(emblem));
 }
 
 void ComposeOver(GdkPixbuf* base, GdkPixbuf* overlay, int left, int top)

@@ -6,9 +6,6 @@
 
 #include "platform/linux/GObjectPtr.h"
 
-// The edge of the link emblem it draws over a thumbnail (over an icon it draws one of 16 px),
-// in the thumbnail's bottom right corner, one pixel in.
-inline constexpr int kDolphinThumbnailEmblemSize = 8;
 
 // Where a picture lies in a larger one: its top left corner and its size, in pixels.
 struct PictureArea {
@@ -28,8 +25,12 @@ inline constexpr guchar kDolphinViewBackground = 255;
 // made.
 GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, PictureArea* drawn);
 
-// Draws the link emblem `emblem` (kDolphinThumbnailEmblemSize square) in the bottom right
-// corner of `drawn` in `thumbnail`, one pixel in, as it draws one over a link's thumbnail.
+// The edge of the link emblem it draws over a thumbnail drawn at `drawn`: 16 px, as over an
+// icon, where the thumbnail fills the cell's height and width, else 8 px.
+int DolphinThumbnailEmblemSize(const PictureArea& drawn);
+
+// Draws the link emblem `emblem` in the bottom right corner of `drawn` in `thumbnail`, one
+// pixel in, as it draws one over a link's thumbnail.
 void DrawThumbnailEmblem(GdkPixbuf* thumbnail, const PictureArea& drawn, GdkPixbuf* emblem);
 
 // Lays `overlay` over `base` (both RGBA, straight alpha) with its top left corner at

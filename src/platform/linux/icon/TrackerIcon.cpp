@@ -111,7 +111,7 @@ status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblem& emblem, MappedI
     if (emblem.icon_name) {
         GObjectPtr<GdkPixbuf> picture;
         if (const status_t loaded = LoadEmblem(FileManagerIconTheme(), emblem.icon_name,
-                                               kDolphinThumbnailEmblemSize, &picture);
+                                               DolphinThumbnailEmblemSize(drawn), &picture);
             loaded != B_OK)
             return loaded;
         if (picture)
