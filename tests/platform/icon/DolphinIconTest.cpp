@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -127,7 +128,6 @@ protected:
                                      "Icon=no-such-icon\n");
         SavePng(dir_ / "photo.png", 300, 200, kYellow);
         symlink("photo.png", (dir_ / "photo-link").c_str());
-        SavePng(dir_ / "cached.png", 300, 200, kYellow);
         Write(dir_ / "paper.pdf", "%PDF-1.4\n");
     }
     ~DolphinIconTest() override
@@ -203,21 +203,35 @@ TEST_F(DolphinIconTest, ThumbnailsInTheirShadowAndALinksWithItsEmblem)
     EXPECT_EQ(status, B_OK);
 }
 
-TEST_F(DolphinIconTest, CachedThumbnailsOfImagesOnly)
+TEST_F(DolphinIconTest, CachedThumbnailsOfImagesFromTheNormalFolderOnly)
 {
-    // A valid normal thumbnail of an image is drawn; another thumbnailer's of a PDF is not.
+    // A valid normal thumbnail of an image is drawn; a large one, or one left by another
+    // thumbnailer for a PDF, is not; nor is one the image has changed since.
     const struct {
         const char* name;
-        bool drawn;
-    } cases[] = {{"cached.png", true}, {"paper.pdf", false}};
+        const char* folder;
+        bool stale;
+        guint32 expected;  // the colour drawn; 0: none, the PDF's icon
+    } cases[] = {
+        {"cached.png", kNormalThumbnails, false, kMagenta},
+        {"large.png", kLargeThumbnails, false, kYellow},
+        {"stale.png", kNormalThumbnails, true, kYellow},
+        {"paper.pdf", kNormalThumbnails, false, 0},
+    };
     for (const auto& c : cases) {
-        ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / c.name, Solid(128, 85, kMagenta).get()),
-                  "");
+        const std::string file = dir_ / c.name;
+        if (c.expected != 0)
+            SavePng(file, 300, 200, kYellow);
+        ASSERT_NE(CacheThumbnail(c.folder, file, Solid(128, 85, kMagenta).get()), "") << c.name;
+        if (c.stale) {
+            const struct timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, file.c_str(), earlier, 0), 0);
+        }
         status_t status;
         const MappedIcon icon = IconOf(c.name, &status);
         EXPECT_EQ(status, B_OK) << c.name;
-        if (c.drawn)
-            ExpectFramed(icon, kMagenta, false, c.name);
+        if (c.expected != 0)
+            ExpectFramed(icon, c.expected, false, c.name);
         else
             EXPECT_EQ(std::count(icon.begin(), icon.end(), Index(kMagenta)), 0) << c.name;
     }

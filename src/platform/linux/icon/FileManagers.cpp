@@ -18,20 +18,20 @@ constexpr Emblem kDolphinLinkEmblem = {"emblem-symbolic-link", 16, Corner::kBott
 // In FileManager's order.
 constexpr std::array<FileManagerProfile, 7> kProfiles = {{
     {"Nautilus", "43.2", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true,
-     true, true, false, ThumbnailFrame::kNone, false, false},
+     true, true, false, ThumbnailFrame::kNone, false, false, false},
     {"Thunar", "4.18.4", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone, false, false},
+     false, true, false, ThumbnailFrame::kNone, false, false, false},
     {"Dolphin", "22.12.3", ThemeSource::kKdeGlobals, kDolphinLinkEmblem,
      "application-octet-stream", kDolphinLinkEmblem, true, true, false, false, true, false,
-     ThumbnailFrame::kSoftShadow, true, true},
+     ThumbnailFrame::kSoftShadow, true, true, true},
     {"PCManFM", "1.3.2", ThemeSource::kGtk2, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone, false, false},
+     false, true, false, ThumbnailFrame::kNone, false, false, false},
     {"PCManFM-Qt", "1.2.1", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone, false, false},
+     false, true, false, ThumbnailFrame::kNone, false, false, false},
     {"Nemo", "5.6.4", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true, true,
-     true, false, ThumbnailFrame::kNone, false, false},
+     true, false, ThumbnailFrame::kNone, false, false, false},
     {"Caja", "1.26.1", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true, true,
-     true, false, ThumbnailFrame::kNone, false, false},
+     true, false, ThumbnailFrame::kNone, false, false, false},
 }};
 
 struct KnownName {

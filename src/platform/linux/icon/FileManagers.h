@@ -62,6 +62,8 @@ struct FileManagerProfile {
     // Only images get a thumbnail: a cached one of another file (a PDF's, a video's) is
     // not shown.
     bool images_only_thumbnails;
+    // Thumbnails come from the shared cache's `normal` folder only, else from the image.
+    bool normal_thumbnails_only;
     // A desktop file shows the icon its `Icon=` names, a folder the one its `.directory`
     // names; a name the theme lacks shows the theme's "unknown" icon.
     bool desktop_entry_icons;

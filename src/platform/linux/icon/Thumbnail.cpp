@@ -216,6 +216,41 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
     return Decoded(path.c_str(), format);
 }
 
+namespace {
+
+// The cache's valid `normal` thumbnail of the file at `path` as it is now; null without one.
+GObjectPtr<GdkPixbuf> NormalCachedThumbnail(const std::string& path, const struct stat& link)
+{
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    const GChars uri(g_file_get_uri(file.get()));
+    const GChars md5(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
+    const std::string cached = std::string(g_get_user_cache_dir()) + "/thumbnails/normal/" +
+                               md5.get() + ".png";
+    if (access(cached.c_str(), F_OK) != 0)
+        return nullptr;
+    GObjectPtr<GdkPixbuf> thumbnail = Decoded(cached.c_str(), "png");
+    const char* named = thumbnail ? gdk_pixbuf_get_option(thumbnail.get(), "tEXt::Thumb::URI")
+                                  : nullptr;
+    const char* mtime = thumbnail ? gdk_pixbuf_get_option(thumbnail.get(), "tEXt::Thumb::MTime")
+                                  : nullptr;
+    const bool valid = named && mtime && std::string(named) == uri.get() &&
+                       std::string(mtime) == std::to_string(link.st_mtime);
+    return valid ? std::move(thumbnail) : nullptr;
+}
+
+}  // namespace
+
+GObjectPtr<GdkPixbuf> NormalOnlyThumbnail(const std::string& path, const struct stat& link,
+                                          GFileInfo* info)
+{
+    const char* format = PixbufFormat(g_file_info_get_content_type(info));
+    if (format == nullptr || link.st_size > kMaxImageBytes)
+        return nullptr;
+    if (GObjectPtr<GdkPixbuf> cached = NormalCachedThumbnail(path, link))
+        return cached;
+    return Decoded(path.c_str(), format);
+}
+
 bool IsReadableImage(GFileInfo* info)
 {
     return PixbufFormat(g_file_info_get_content_type(info)) != nullptr;

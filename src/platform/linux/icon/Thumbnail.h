@@ -29,6 +29,14 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
 
 // The picture in the file at `path`, read as EntryThumbnail reads an image: null when it is
 // not a whole, readable picture within the limits.
+// The thumbnail KDE's file manager draws for the regular file at `path`, whose lstat is
+// `link` and whose GIO `info` holds kThumbnailAttributes: only an image gdk-pixbuf reads has
+// one, the shared cache's `normal` thumbnail of it where that is valid (its Thumb::URI and
+// Thumb::MTime those of the file), else one made from the image as EntryThumbnail makes it;
+// the cache's larger thumbnails and failure records are not read.
+GObjectPtr<GdkPixbuf> NormalOnlyThumbnail(const std::string& path, const struct stat& link,
+                                          GFileInfo* info);
+
 // Whether the file whose GIO `info` holds kThumbnailAttributes is an image a gdk-pixbuf
 // loader reads.
 bool IsReadableImage(GFileInfo* info);

@@ -98,6 +98,8 @@ GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown, const FileManagerProfil
     const GObjectPtr<GFileInfo> info = ThumbnailInfo(file.get());
     if (!info || (profile.images_only_thumbnails && !IsReadableImage(info.get())))
         return nullptr;
+    if (profile.normal_thumbnails_only)
+        return NormalOnlyThumbnail(shown.path, shown.st, info.get());
     return EntryThumbnail(shown.path, shown.st, info.get());
 }
 
