@@ -39,6 +39,8 @@ private:
     friend struct OutputFileCookie;  // the stream's writes, in the backend
     friend class BNode;              // a node on the new file, to type it before it is named
 
+    bool OpenUnnamed(const std::string& folder);
+    std::string SelfLink() const;
     void LinkUnnamed();
     void CloseFile();
     void Discard();
