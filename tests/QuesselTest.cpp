@@ -253,6 +253,26 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
     }
 }
 
+// In a mount namespace without /proc an unnamed file could never be given its name: the
+// files are written under hidden names instead, over an earlier point file and fresh.
+TEST_F(QuesselTest, WithoutProcEveryEntryIsConverted)
+{
+    if (geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
+        GTEST_SKIP() << "a mount namespace of its own needs root";
+    std::ofstream(dir_ / "notes.txt") << "notes\n";
+    PlantTypedFile(dir_ / "report.txt.trelvix", "; an earlier point file\n", 0644);
+    const std::string command = "umount -l /proc && test ! -e /proc/self && exec \"$0\" \"$@\"";
+    const RunResult run = RunProgram(
+        {"unshare", "-m", "sh", "-c", command, kQuessel, "report.txt", "notes.txt"}, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ExpectConverted("report.txt");
+    ExpectConverted("notes.txt");
+    EXPECT_EQ(Listing(dir_.Path()), (std::vector<std::string>{"notes.txt", "notes.txt.trelvix",
+                                                              "report.txt",
+                                                              "report.txt.trelvix"}));
+}
+
 TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
 {
     std::ofstream(dir_ / "victim") << "precious\n";
