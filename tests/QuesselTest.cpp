@@ -257,6 +257,9 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
 // files are written under hidden names instead, over an earlier point file and fresh.
 TEST_F(QuesselTest, WithoutProcEveryEntryIsConverted)
 {
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized program reads its options and threads from /proc";
+#endif
     if (geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
         GTEST_SKIP() << "a mount namespace of its own needs root";
     std::ofstream(dir_ / "notes.txt") << "notes\n";
