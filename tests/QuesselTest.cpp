@@ -276,6 +276,44 @@ TEST_F(QuesselTest, WithoutProcEveryEntryIsConverted)
                                                               "report.txt.trelvix"}));
 }
 
+// In a folder a team shares, a neighbour's 0666 file at the point file's name does not
+// make the user's point file writable by all: it is a fresh file, the user's.
+TEST_F(QuesselTest, ANeighboursFileAtTheNameGivesAFreshPointFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file, and running as another user, need root";
+    const uid_t user = 1002, neighbour = 1001;
+    const gid_t users_group = 3000, team = 2000;
+    const std::string shared = dir_ / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0775), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+    ASSERT_EQ(chown(shared.c_str(), 0, team), 0);
+    ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+    std::ofstream(shared + "/report.txt") << "a report\n";
+    const std::string point_file = shared + "/report.txt.trelvix";
+    PlantTypedFile(point_file, "planted\n", 0666);
+    ASSERT_EQ(chown(point_file.c_str(), neighbour, team), 0);
+    ASSERT_EQ(chmod(point_file.c_str(), 0666), 0);
+    RunOptions as_user = options_;
+    as_user.cwd = shared;
+    const RunResult run = RunProgram(
+        {"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(users_group),
+         "--groups=" + std::to_string(team), "sh", "-c", "umask 022 && exec \"$0\" report.txt",
+         kQuessel},
+        as_user);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    struct stat st{};
+    ASSERT_EQ(lstat(point_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_gid, users_group);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    const std::string written = Read(point_file);
+    EXPECT_EQ(written.substr(0, 37), "; trelvix object, written by quessel\n");
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1027);
+    EXPECT_EQ(TypeOf(point_file), "text/plain");
+}
+
 TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
 {
     std::ofstream(dir_ / "victim") << "precious\n";
