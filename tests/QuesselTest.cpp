@@ -296,6 +296,11 @@ TEST_F(QuesselTest, ANeighboursFileAtTheNameGivesAFreshPointFile)
     ASSERT_EQ(chmod(point_file.c_str(), 0666), 0);
     RunOptions as_user = options_;
     as_user.cwd = shared;
+    const TempDir scratch;  // the user's home and XDG folders
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        as_user.environment.push_back(std::string(variable) + "=" + scratch.Path());
     const RunResult run = RunProgram(
         {"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(users_group),
          "--groups=" + std::to_string(team), "sh", "-c", "umask 022 && exec \"$0\" report.txt",
