@@ -583,7 +583,7 @@ TEST_F(OutputFileTest, StraysOfWritersThatEndedAreRemovedAndNothingElse)
     for (const std::string& file : {reused, mine, other_host, old_style})
         std::ofstream(dir_ / file) << "cut short";
     mkdir((dir_ / dead_folder).c_str(), 0755);
-    symlink("victim", (dir_ / dead_link).c_str());
+    ASSERT_EQ(symlink("victim", (dir_ / dead_link).c_str()), 0);
 
     NoUnnamedFiles files;
     EXPECT_EQ(WriteNew(name_, files), B_OK);
