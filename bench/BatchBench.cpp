@@ -9,8 +9,9 @@
 // Arguments: the mix (0: a user's folder, 1: the older all-small mix), where the batch
 // starts (0: fresh names, 1: over the point files as the conversion wrote them, 2: over
 // point files that differ) and the trace (0: /dev/null, 1: a regular file). An iteration
-// runs the whole batch once each way, in an order that turns each iteration; the counters
-// are the medians of the per-entry times in microseconds, and the ratios of those medians.
+// runs the whole batch once each way, in an order that turns each iteration, each after
+// what is in memory has been written back to disk (untimed); the counters are the medians
+// of the per-entry times in microseconds, and the ratios of those medians.
 #include <benchmark/benchmark.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -207,12 +208,14 @@ struct Batch {
             fsetxattr(fd, "user.mime_type", "text/plain", 10, 0);
             char self[32];
             std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd);
-            if (!replacing) {
-                benchmark::DoNotOptimize(link(self, point_files[i].c_str()));
-            } else {
-                benchmark::DoNotOptimize(link(self, beside[i].c_str()));
+            // The link follows /proc's link to the file itself, as link(2) alone does not.
+            const auto name = [&self](const std::string& as) {
+                return linkat(AT_FDCWD, self, AT_FDCWD, as.c_str(), AT_SYMLINK_FOLLOW) == 0;
+            };
+            if (!replacing)
+                name(point_files[i]);
+            else if (name(beside[i]))
                 rename(beside[i].c_str(), point_files[i].c_str());
-            }
             close(fd);
             WriteTrace(i);
         }
@@ -221,6 +224,16 @@ struct Batch {
     void WriteTrace(int i)
     {
         benchmark::DoNotOptimize(write(STDOUT_FILENO, traces[i].data(), traces[i].size()));
+    }
+
+    // Writes back what the steps before left in memory, as a user's folder holds its
+    // earlier point files on disk: otherwise a run pays for the write-back of the one
+    // before, and over earlier files waits on their write-back as it frees them.
+    void SettleOnDisk() const
+    {
+        const int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        syncfs(fd);
+        close(fd);
     }
 
     void RemovePointFiles()
@@ -276,6 +289,7 @@ void BM_Batch(benchmark::State& state)
                 batch.RemovePointFiles();
             else if (start == kOverChanged)
                 batch.ChangePointFiles();
+            batch.SettleOnDisk();
             const auto began = std::chrono::steady_clock::now();
             (batch.*ways[way])();
             std::fflush(stdout);

@@ -4,10 +4,18 @@
 A batch of ENTRIES text files is converted once, then converted again over its own point
 files and killed with SIGKILL at a moment drawn evenly from the middle 90% of a whole
 batch's run time, KILLS times. After each kill every point file must be whole and typed
-(all the entries share one icon, so every point file has the same bytes), and every
-hidden `.NAME.XXXXXX` left behind is counted, checked the same way, and removed.
+(all the entries share one icon, so every point file has the same bytes); every hidden
+`.NAME.MARK-XXXXXX` new since the last kill is counted, and those cut short or untyped
+among them. Strays are left where they are, as a user's would be: a later batch that
+writes under hidden names removes those of runs that ended. At the end one more batch
+runs to its end, and what hidden files remain after it is counted.
+
+With --no-unnamed-files LIB (build/bench/libno_unnamed_files.so) the program runs as on
+a file system without O_TMPFILE (vfat, exFAT, NFS): every new file starts under a hidden
+name.
 
     bench/kill_strays.py build/quessel [--entries 3000] [--kills 60] [--folder /tmp]
+                         [--no-unnamed-files build/bench/libno_unnamed_files.so]
 """
 import argparse
 import os
@@ -20,9 +28,16 @@ import tempfile
 import time
 
 
-def run_batch(program, folder, names):
+def run_batch(program, folder, names, preload):
+    environment = dict(os.environ)
+    if preload:
+        environment["LD_PRELOAD"] = preload
     return subprocess.Popen([program, *names], cwd=folder, stdout=subprocess.DEVNULL,
-                            stderr=subprocess.DEVNULL)
+                            stderr=subprocess.DEVNULL, env=environment)
+
+
+def hidden_names(folder):
+    return {name for name in os.listdir(folder) if name.startswith(".")}
 
 
 def is_whole(path, reference):
@@ -42,8 +57,10 @@ def main():
     parser.add_argument("--kills", type=int, default=60)
     parser.add_argument("--folder", default="/tmp")
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--no-unnamed-files", metavar="LIB", default="")
     args = parser.parse_args()
     program = os.path.abspath(args.program)
+    preload = os.path.abspath(args.no_unnamed_files) if args.no_unnamed_files else ""
     random.seed(args.seed)
     folder = tempfile.mkdtemp(prefix="kill-strays-", dir=args.folder)
     try:
@@ -51,31 +68,37 @@ def main():
         for i, name in enumerate(names):
             with open(os.path.join(folder, name), "w") as f:
                 f.write(f"{i}\n")
-        run_batch(program, folder, names).wait()
+        run_batch(program, folder, names, preload).wait()
         with open(os.path.join(folder, names[0] + ".trelvix"), "rb") as f:
             reference = f.read()
         start = time.monotonic()
-        run_batch(program, folder, names).wait()
+        run_batch(program, folder, names, preload).wait()
         batch_seconds = time.monotonic() - start
 
-        strays = broken = 0
+        strays = cut_short = broken = 0
+        seen = set()
         for _ in range(args.kills):
             delay = batch_seconds * random.uniform(0.05, 0.95)
-            batch = run_batch(program, folder, names)
+            batch = run_batch(program, folder, names, preload)
             time.sleep(delay)
             batch.send_signal(signal.SIGKILL)
             batch.wait()
+            hidden = hidden_names(folder)
+            for name in hidden - seen:
+                strays += 1
+                cut_short += not is_whole(os.path.join(folder, name), reference)
+            seen = hidden
             for name in os.listdir(folder):
-                path = os.path.join(folder, name)
-                if name.startswith("."):
-                    strays += 1
-                    broken += not is_whole(path, reference)
-                    os.unlink(path)
-                elif name.endswith(".trelvix"):
-                    broken += not is_whole(path, reference)
+                if name.endswith(".trelvix"):
+                    broken += not is_whole(os.path.join(folder, name), reference)
+        run_batch(program, folder, names, preload).wait()
+        remaining = len(hidden_names(folder))
+        path = "without O_TMPFILE" if preload else "with O_TMPFILE where the folder has it"
         print(f"{args.kills} kills of a {args.entries}-entry batch over existing point files "
-              f"({batch_seconds:.2f} s each): {strays} hidden files left, "
-              f"{broken} files not whole or untyped")
+              f"({batch_seconds:.2f} s each), {path}: {strays} hidden files left "
+              f"({cut_short} cut short or untyped), {len(seen)} there after the last kill, "
+              f"{remaining} after one more whole batch; {broken} point files not whole or "
+              f"untyped")
         return 1 if broken else 0
     finally:
         shutil.rmtree(folder)

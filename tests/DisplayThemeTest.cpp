@@ -88,13 +88,14 @@ TEST(DisplayTheme, AQuitSignalEndsTheWaitForTheDisplay)
     XServer x;
     if (!x.Running())
         GTEST_SKIP() << "Xvfb cannot start here";
-    TempDir data, config, work;
+    TempDir scratch, work;  // the home and every XDG folder: scratch
     const std::string first = work / "first.txt", second = work / "second.txt";
     std::ofstream(first) << "a report\n";
     std::ofstream(second) << "another report\n";
-    const std::vector<std::string> env = {"env", "-u", "WAYLAND_DISPLAY", "-u", "DISPLAY",
-                                          "XDG_DATA_HOME=" + data.Path(),
-                                          "XDG_CONFIG_HOME=" + config.Path()};
+    std::vector<std::string> env = {"env", "-u", "WAYLAND_DISPLAY", "-u", "DISPLAY"};
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        env.push_back(std::string(variable) + "=" + scratch.Path());
     std::vector<std::string> headless = env;
     headless.insert(headless.end(), {QUESSEL_BINARY, first});
     const RunResult alone = RunProgram(headless);

@@ -253,6 +253,72 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
     }
 }
 
+// In a mount namespace without /proc an unnamed file could never be given its name: the
+// files are written under hidden names instead, over an earlier point file and fresh.
+TEST_F(QuesselTest, WithoutProcEveryEntryIsConverted)
+{
+#ifdef __SANITIZE_ADDRESS__
+    GTEST_SKIP() << "a sanitized program reads its options and threads from /proc";
+#endif
+    if (geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
+        GTEST_SKIP() << "a mount namespace of its own needs root";
+    std::ofstream(dir_ / "notes.txt") << "notes\n";
+    PlantTypedFile(dir_ / "report.txt.trelvix", "; an earlier point file\n", 0644);
+    const std::string command = "umount -l /proc && test ! -e /proc/self && exec \"$0\" \"$@\"";
+    const RunResult run = RunProgram(
+        {"unshare", "-m", "sh", "-c", command, kQuessel, "report.txt", "notes.txt"}, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    ExpectConverted("report.txt");
+    ExpectConverted("notes.txt");
+    EXPECT_EQ(Listing(dir_.Path()), (std::vector<std::string>{"notes.txt", "notes.txt.trelvix",
+                                                              "report.txt",
+                                                              "report.txt.trelvix"}));
+}
+
+// In a folder a team shares, a neighbour's 0666 file at the point file's name does not
+// make the user's point file writable by all: it is a fresh file, the user's.
+TEST_F(QuesselTest, ANeighboursFileAtTheNameGivesAFreshPointFile)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file, and running as another user, need root";
+    const uid_t user = 1002, neighbour = 1001;
+    const gid_t users_group = 3000, team = 2000;
+    const std::string shared = dir_ / "shared";
+    ASSERT_EQ(mkdir(shared.c_str(), 0775), 0);
+    ASSERT_EQ(chmod(shared.c_str(), 0775), 0);
+    ASSERT_EQ(chown(shared.c_str(), 0, team), 0);
+    ASSERT_EQ(chmod(dir_.Path().c_str(), 0755), 0);
+    std::ofstream(shared + "/report.txt") << "a report\n";
+    const std::string point_file = shared + "/report.txt.trelvix";
+    PlantTypedFile(point_file, "planted\n", 0666);
+    ASSERT_EQ(chown(point_file.c_str(), neighbour, team), 0);
+    ASSERT_EQ(chmod(point_file.c_str(), 0666), 0);
+    RunOptions as_user = options_;
+    as_user.cwd = shared;
+    const TempDir scratch;  // the user's home and XDG folders
+    ASSERT_EQ(chmod(scratch.Path().c_str(), 0755), 0);
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
+                                 "XDG_DATA_DIRS", "XDG_CONFIG_DIRS"})
+        as_user.environment.push_back(std::string(variable) + "=" + scratch.Path());
+    const RunResult run = RunProgram(
+        {"setpriv", "--reuid=" + std::to_string(user), "--regid=" + std::to_string(users_group),
+         "--groups=" + std::to_string(team), "sh", "-c", "umask 022 && exec \"$0\" report.txt",
+         kQuessel},
+        as_user);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    struct stat st{};
+    ASSERT_EQ(lstat(point_file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, user);
+    EXPECT_EQ(st.st_gid, users_group);
+    EXPECT_EQ(st.st_mode & 07777, 0644u);
+    const std::string written = Read(point_file);
+    EXPECT_EQ(written.substr(0, 37), "; trelvix object, written by quessel\n");
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 1027);
+    EXPECT_EQ(TypeOf(point_file), "text/plain");
+}
+
 TEST_F(QuesselTest, ALinkAtThePointFilesNameIsReplacedAndAFifoLeftAlone)
 {
     std::ofstream(dir_ / "victim") << "precious\n";

@@ -26,7 +26,10 @@ public:
     // new file), a symbolic link (replaced, never followed), or nothing. A new file that
     // takes nothing from an earlier one gets 0666 less the umask. Anything else is refused:
     // B_IS_A_DIRECTORY for a folder, B_FILE_EXISTS for a FIFO, socket or device; a file
-    // the user may not write gives B_PERMISSION_DENIED or B_READ_ONLY_DEVICE.
+    // the user may not write gives B_PERMISSION_DENIED or B_READ_ONLY_DEVICE. Where the
+    // new file cannot be unnamed (the file system has no such files, or there is no
+    // /proc), it starts under a hidden name beside `path`, once the hidden files that
+    // writers which no longer run left in the folder are removed.
     status_t Open(const char* path);
     // Where the bytes go: unbuffered, each write straight to the file.
     std::FILE* Stream() const { return fp_; }
@@ -42,6 +45,8 @@ private:
     friend struct OutputFileCookie;  // the stream's writes, in the backend
     friend class BNode;              // a node on the new file, to type it before it is named
 
+    bool OpenUnnamed(const std::string& folder);
+    std::string SelfLink() const;
     void LinkUnnamed();
     void CloseFile();
     void Discard();

@@ -7,6 +7,8 @@
 #include <functional>
 #include <grp.h>
 #include <optional>
+#include <sstream>
+#include <string_view>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
@@ -458,6 +460,243 @@ TEST_F(OutputFileTest, TheRefusalsOfAnUnnamedFileThatMeanAHiddenName)
         EXPECT_EQ(Read(name_), c.status == B_OK ? kNewText : "old\n") << c.refusal;
         EXPECT_EQ(Listing(dir_.Path()), before) << c.refusal;
         PlantTypedFile(name_, "old\n", 0640);
+    }
+}
+
+// The start time /proc gives process `pid`, in clock ticks since boot: its stat line's
+// field 22, counted after the command's closing parenthesis.
+std::string StartTimeOf(pid_t pid)
+{
+    const std::string stat = Read("/proc/" + std::to_string(pid) + "/stat");
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    for (int number = 3; number <= 22; ++number)
+        fields >> field;
+    return field;
+}
+
+// The hidden names in `folder`.
+std::vector<std::string> HiddenNames(const std::string& folder)
+{
+    std::vector<std::string> hidden;
+    for (const std::string& name : Listing(folder))
+        if (name[0] == '.')
+            hidden.push_back(name);
+    return hidden;
+}
+
+// A hidden name tells who writes under it: ".LEAF.HOST-PID-START-XXXXXX".
+TEST_F(OutputFileTest, AHiddenNameCarriesItsWritersMark)
+{
+    NoUnnamedFiles files;
+    OutputFile file(files);
+    ASSERT_EQ(file.Open(name_.c_str()), B_OK);
+    const std::vector<std::string> hidden = HiddenNames(dir_.Path());
+    ASSERT_EQ(hidden.size(), 1u);
+    const std::string prefix = ".x.trelvix.";
+    ASSERT_EQ(hidden[0].substr(0, prefix.size()), prefix);
+    std::istringstream mark(hidden[0].substr(prefix.size()));
+    std::string host, pid, start, letters;
+    std::getline(mark, host, '-');
+    std::getline(mark, pid, '-');
+    std::getline(mark, start, '-');
+    std::getline(mark, letters);
+    EXPECT_EQ(host.size(), 16u);
+    EXPECT_EQ(host.find_first_not_of("0123456789abcdef"), std::string::npos) << host;
+    EXPECT_EQ(pid, std::to_string(getpid()));
+    EXPECT_EQ(start, StartTimeOf(getpid()));
+    EXPECT_EQ(letters.size(), 6u);
+    std::fputs(kNewText, file.Stream());
+    EXPECT_EQ(file.Commit(), B_OK);
+    EXPECT_EQ(HiddenNames(dir_.Path()), std::vector<std::string>{});
+}
+
+// Starts writing `path` through a hidden name in a child process, which then ends at once
+// (as a kill would end it, no destructor run) or, while `live`, waits until its pipe is
+// closed and commits then. The child's pid; its pipe's end in *hold when live.
+pid_t WriterInChild(const std::string& path, bool live, int* hold)
+{
+    int ready[2], go[2];
+    if (pipe(ready) != 0 || pipe(go) != 0)
+        return -1;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        alarm(30);
+        close(ready[0]);
+        close(go[1]);
+        NoUnnamedFiles files;
+        auto* file = new OutputFile(files);  // never deleted: the child ends as if killed
+        if (file->Open(path.c_str()) != B_OK)
+            _exit(1);
+        std::fputs("cut short", file->Stream());
+        if (write(ready[1], "r", 1) != 1)
+            _exit(1);
+        char byte;
+        if (!live)
+            _exit(0);
+        if (read(go[0], &byte, 1) != 0 || std::fputs("\n", file->Stream()) < 0)
+            _exit(1);
+        _exit(file->Commit() == B_OK ? 0 : 1);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char byte = 0;
+    const bool started = read(ready[0], &byte, 1) == 1;
+    close(ready[0]);
+    if (live) {
+        *hold = go[1];
+    } else {
+        close(go[1]);
+        waitpid(pid, nullptr, 0);
+    }
+    return started ? pid : -1;
+}
+
+// A later conversion in the folder removes what writers that no longer run left there, and
+// nothing else: not a running writer's file, nor another host's, nor what is not a file.
+TEST_F(OutputFileTest, StraysOfWritersThatEndedAreRemovedAndNothingElse)
+{
+    // The running writer first: a writer that starts later removes the strays before it.
+    int hold = -1;
+    const pid_t live = WriterInChild(dir_ / "b.trelvix", true, &hold);
+    ASSERT_GT(live, 0);
+    const std::vector<std::string> running_only = HiddenNames(dir_.Path());
+    ASSERT_EQ(running_only.size(), 1u);
+    const std::string running = running_only[0];
+    const pid_t dead = WriterInChild(dir_ / "a.trelvix", false, &hold);
+    ASSERT_GT(dead, 0);
+    ASSERT_EQ(HiddenNames(dir_.Path()).size(), 2u);  // the running writer's is kept
+    // This host, as the running writer's mark names it.
+    const std::string mark = running.substr(std::string(".b.trelvix.").size());
+    const std::string host = mark.substr(0, mark.find('-'));
+    const std::string me = std::to_string(getpid()), my_start = StartTimeOf(getpid());
+    const auto name = [](const std::string& leaf, const std::string& host_part,
+                         const std::string& pid, const std::string& start) {
+        return "." + leaf + "." + host_part + "-" + pid + "-" + start + "-AbCd12";
+    };
+    const std::string reused = name("c", host, me, my_start + "1");  // a pid used again
+    const std::string mine = name("d", host, me, my_start);          // this process's own
+    const std::string other_host = name("e", "0123456789abcdef", std::to_string(dead), "1");
+    const std::string old_style = ".f.trelvix.AbCd12";
+    const std::string dead_folder = name("g", host, std::to_string(dead), "1");
+    const std::string dead_link = name("h", host, std::to_string(dead), "1");
+    for (const std::string& file : {reused, mine, other_host, old_style})
+        std::ofstream(dir_ / file) << "cut short";
+    mkdir((dir_ / dead_folder).c_str(), 0755);
+    ASSERT_EQ(symlink("victim", (dir_ / dead_link).c_str()), 0);
+
+    NoUnnamedFiles files;
+    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    std::vector<std::string> kept = {running, mine, other_host, old_style, dead_folder,
+                                     dead_link};
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(HiddenNames(dir_.Path()), kept);
+    EXPECT_EQ(Read(name_), kNewText);
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+
+    close(hold);  // the running writer commits and ends
+    int status = 0;
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(Read(dir_ / "b.trelvix"), "cut short\n");
+    EXPECT_FALSE(Exists(dir_ / running));
+}
+
+// Another user's file is never removed, whatever its mark says.
+TEST_F(OutputFileTest, AnotherUsersStrayIsKept)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "a file of another user needs root to make";
+    int hold = -1;
+    const pid_t dead = WriterInChild(dir_ / "a.trelvix", false, &hold);
+    ASSERT_GT(dead, 0);
+    const std::vector<std::string> left = HiddenNames(dir_.Path());
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(chown((dir_ / left[0]).c_str(), 1001, 1001), 0);
+    NoUnnamedFiles files;
+    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    EXPECT_EQ(HiddenNames(dir_.Path()), left);
+}
+
+// A folder is looked through for strays once, and only where a hidden name is needed.
+TEST_F(OutputFileTest, AFolderIsLookedThroughOnceAndOnlyForAHiddenName)
+{
+    struct CountingReads : RealFileSystem {
+        ssize_t ReadFolder(int fd, void* data, std::size_t size) override
+        {
+            ++reads;
+            return RealFileSystem::ReadFolder(fd, data, size);
+        }
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (no_unnamed && RefusesUnnamedFile(flags))
+                return -1;
+            return RealFileSystem::Open(path, flags, mode);
+        }
+        int reads = 0;
+        bool no_unnamed = false;
+    } files;
+    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    EXPECT_EQ(files.reads, 0);
+    files.no_unnamed = true;
+    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    const int first = files.reads;
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(WriteNew(dir_ / "another.trelvix", files), B_OK);
+    EXPECT_EQ(files.reads, first);
+}
+
+// Without /proc an unnamed file could never be given its name: a hidden name instead.
+TEST_F(OutputFileTest, WithoutProcAHiddenNameIsUsed)
+{
+    struct NoProc : RealFileSystem {
+        static bool InProc(const char* path) { return std::string_view(path).starts_with("/proc/"); }
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (InProc(path)) {
+                errno = ENOENT;
+                return -1;
+            }
+            return RealFileSystem::Open(path, flags, mode);
+        }
+        int Lstat(const char* path, struct stat* st) override
+        {
+            if (InProc(path)) {
+                errno = ENOENT;
+                return -1;
+            }
+            return RealFileSystem::Lstat(path, st);
+        }
+        int Stat(const char* path, struct stat* st) override
+        {
+            if (InProc(path)) {
+                errno = ENOENT;
+                return -1;
+            }
+            return RealFileSystem::Stat(path, st);
+        }
+        int Link(const char* from, const char* to) override
+        {
+            if (InProc(from)) {
+                errno = ENOENT;
+                return -1;
+            }
+            return RealFileSystem::Link(from, to);
+        }
+    } files;
+    for (const bool earlier : {false, true}) {
+        std::filesystem::remove(name_);
+        if (earlier)
+            PlantTypedFile(name_, "old\n", 0640);
+        const std::vector<std::string> before = Listing(dir_.Path());
+        EXPECT_EQ(WriteNew(name_, files), B_OK) << earlier;
+        EXPECT_EQ(Read(name_), kNewText) << earlier;
+        EXPECT_EQ(PermissionsOf(name_), earlier ? 0640u : PermissionsOf(dir_ / "victim")) << earlier;
+        std::vector<std::string> after = before;
+        if (!earlier)
+            after.push_back("x.trelvix");
+        std::sort(after.begin(), after.end());
+        EXPECT_EQ(Listing(dir_.Path()), after) << earlier;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -93,6 +94,11 @@ int RealFileSystem::Rename(const char* from, const char* to)
 int RealFileSystem::Unlink(const char* path)
 {
     return ::unlink(path);
+}
+
+ssize_t RealFileSystem::ReadFolder(int fd, void* data, std::size_t size)
+{
+    return ::getdents64(fd, data, size);
 }
 
 FileSystem& Files()

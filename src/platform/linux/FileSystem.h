@@ -30,6 +30,8 @@ public:
     virtual int Link(const char* from, const char* to) = 0;
     virtual int Rename(const char* from, const char* to) = 0;
     virtual int Unlink(const char* path) = 0;
+    // getdents64: the next entries of the folder open at `fd`, as struct dirent64 records.
+    virtual ssize_t ReadFolder(int fd, void* data, std::size_t size) = 0;
 };
 
 // The kernel's calls. Tests derive from it and override the calls they make fail.
@@ -51,6 +53,7 @@ public:
     int Link(const char* from, const char* to) override;
     int Rename(const char* from, const char* to) override;
     int Unlink(const char* path) override;
+    ssize_t ReadFolder(int fd, void* data, std::size_t size) override;
 };
 
 // The file system in use where the platform's calls cannot take one (BNode, entry

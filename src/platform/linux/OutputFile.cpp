@@ -2,21 +2,17 @@
 // and renamed over the target once whole; every step goes through its file system.
 #include "platform/OutputFile.h"
 
-#include <climits>
-#include <cstdint>
-#include <ctime>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/UnchangedFile.h"
+#include "platform/linux/HiddenName.h"
 
 namespace {
 
 // Hidden names are random; a taken one is tried again with another, this many times.
 constexpr int kNameAttempts = 100;
-// ".", the leaf, ".", then this many random letters.
-constexpr std::size_t kRandomLetters = 6;
 
 std::string FolderOf(const std::string& path)
 {
@@ -26,45 +22,13 @@ std::string FolderOf(const std::string& path)
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Unpredictable enough that a neighbour cannot keep taking the names first; O_EXCL and
-// link's refusal to replace make a taken name harmless anyway.
-std::uint64_t NextRandom()
-{
-    static std::uint64_t state = [] {
-        timespec now{};
-        clock_gettime(CLOCK_REALTIME, &now);
-        return std::uint64_t(now.tv_sec) << 30 ^ std::uint64_t(now.tv_nsec) ^
-               std::uint64_t(getpid()) << 44;
-    }();
-    std::uint64_t z = (state += 0x9E3779B97F4A7C15u);  // splitmix64
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9u;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBu;
-    return z ^ (z >> 31);
-}
-
-// A fresh name beside `path`, hidden by its leading dot: ".LEAF.XXXXXX", the leaf shortened
-// so the name stays within NAME_MAX.
-std::string HiddenSibling(const std::string& path)
-{
-    static constexpr char kLetters[] =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    const std::size_t slash = path.rfind('/');
-    const std::size_t leaf = slash == std::string::npos ? 0 : slash + 1;
-    std::string name = path.substr(0, leaf) + "." +
-                       path.substr(leaf, NAME_MAX - 2 - kRandomLetters) + ".";
-    std::uint64_t bits = NextRandom();
-    for (std::size_t i = 0; i < kRandomLetters; ++i, bits /= sizeof kLetters - 1)
-        name += kLetters[bits % (sizeof kLetters - 1)];
-    return name;
-}
-
 // Hands fresh hidden names beside `path` to `take` until it takes one, and returns that
 // name; "" with errno set when every attempt failed.
 template <class Take>
-std::string TakeHiddenName(const std::string& path, Take take)
+std::string TakeHiddenName(FileSystem& files, const std::string& path, Take take)
 {
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string name = HiddenSibling(path);
+        std::string name = HiddenSibling(files, path);
         if (take(name.c_str()))
             return name;
         if (errno != EEXIST)
@@ -167,11 +131,10 @@ status_t OutputFile::Open(const char* path)
     if (const status_t checked = CheckName(files_, path, &replacing_, &kept); checked != B_OK)
         return checked;
     comparing_ = kept.any;
-    fd_ = files_.Open(FolderOf(path_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    unnamed_ = fd_ >= 0;
-    // Kernels without O_TMPFILE take it for a plain open of the folder: EISDIR.
-    if (fd_ < 0 && (errno == EOPNOTSUPP || errno == EISDIR)) {
-        named_ = TakeHiddenName(path_, [this](const char* name) {
+    const std::string folder = FolderOf(path_);
+    if (!OpenUnnamed(folder) && (errno == EOPNOTSUPP || errno == EISDIR)) {
+        RemoveStrays(files_, folder);
+        named_ = TakeHiddenName(files_, path_, [this](const char* name) {
             fd_ = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             return fd_ >= 0;
         });
@@ -219,15 +182,43 @@ status_t OutputFile::Commit()
     return B_OK;
 }
 
+// An unnamed file in `folder`, when the file system has them and /proc is there to give it
+// a name later (its descriptor's link); false with errno set otherwise: EOPNOTSUPP for a
+// file system without them or no such link (no /proc mounted), EISDIR from kernels that
+// predate them (they take the flag for a plain open of the folder), else the failure.
+bool OutputFile::OpenUnnamed(const std::string& folder)
+{
+    fd_ = files_.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd_ < 0)
+        return false;
+    struct stat link;
+    if (files_.Lstat(SelfLink().c_str(), &link) != 0) {
+        const int error = errno == ENOENT ? EOPNOTSUPP : errno;
+        files_.Close(fd_);
+        fd_ = -1;
+        errno = error;
+        return false;
+    }
+    unnamed_ = true;
+    return true;
+}
+
+// The unnamed file's link in /proc, which linkat follows to give it a name.
+std::string OutputFile::SelfLink() const
+{
+    return "/proc/self/fd/" + std::to_string(fd_);
+}
+
 // An unnamed file takes the target's name at once when nothing is there; otherwise a
 // hidden name first, for the rename over the earlier file.
 void OutputFile::LinkUnnamed()
 {
-    char self[32];
-    std::snprintf(self, sizeof self, "/proc/self/fd/%d", fd_);
-    const auto link = [this, &self](const char* name) { return files_.Link(self, name) == 0; };
+    const std::string self = SelfLink();
+    const auto link = [this, &self](const char* name) {
+        return files_.Link(self.c_str(), name) == 0;
+    };
     if (replacing_)
-        named_ = TakeHiddenName(path_, link);
+        named_ = TakeHiddenName(files_, path_, link);
     else if (link(path_.c_str()))
         named_ = path_;
     if (named_.empty())

@@ -184,30 +184,6 @@ TEST(IconThemeName, WithADisplayItsSettingWins)
         check(c);
 }
 
-// A display whose settings manager names a path instead of a theme names none.
-TEST(IconThemeName, ADisplaysPathIsNoName)
-{
-    XServer x;
-    if (!x.Running())
-        GTEST_SKIP() << "Xvfb cannot start here";
-    TempDir user, nothing;
-    std::filesystem::create_directories(user / "gtk-3.0");
-    std::ofstream(user / "gtk-3.0/settings.ini") << Naming("FromUserIni");
-    ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"../../tmp/x\""));
-    const struct {
-        const TempDir& config;
-        const char* expected;
-    } cases[] = {{user, "FromUserIni"}, {nothing, "Adwaita"}};
-    for (const auto& c : cases) {
-        const RunResult run =
-            ProbeWith({"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(),
-                       "XDG_CONFIG_HOME=" + c.config.Path(), "XDG_CONFIG_DIRS=" + nothing.Path()});
-        EXPECT_EQ(run.status, 0) << c.expected;
-        EXPECT_EQ(run.out, std::string(c.expected) + "\n");
-        EXPECT_EQ(run.err, "") << c.expected;
-    }
-}
-
 // As GTK on Wayland (checked against it under a headless Weston): GSettings' key as it
 // stands, even empty, beats settings.ini; without the schema, settings.ini, then Adwaita.
 TEST(IconThemeName, OnWaylandGSettingsWinsWhereACompositorListens)
@@ -257,33 +233,64 @@ TEST(IconThemeName, OnWaylandGSettingsWinsWhereACompositorListens)
     }
 }
 
+// The theme a probe on display `x` chooses with each case's folder as XDG_CONFIG_HOME,
+// `env` added.
+struct ConfigCase {
+    const TempDir& config;
+    const char* expected;
+};
+
+void ExpectOnDisplay(const XServer& x, const std::vector<std::string>& env,
+                     const std::vector<ConfigCase>& cases)
+{
+    const TempDir nothing;
+    for (const ConfigCase& c : cases) {
+        std::vector<std::string> all = {"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(),
+                                        "XDG_CONFIG_HOME=" + c.config.Path(),
+                                        "XDG_CONFIG_DIRS=" + nothing.Path()};
+        all.insert(all.end(), env.begin(), env.end());
+        const RunResult run = ProbeWith(all);
+        EXPECT_EQ(run.status, 0) << c.expected;
+        EXPECT_EQ(run.out, std::string(c.expected) + "\n");
+        EXPECT_EQ(run.err, "") << c.expected;
+    }
+}
+
+// A config folder whose settings.ini names "FromUserIni".
+struct UserIni {
+    UserIni()
+    {
+        std::filesystem::create_directories(dir / "gtk-3.0");
+        std::ofstream(dir / "gtk-3.0/settings.ini") << Naming("FromUserIni");
+    }
+    TempDir dir;
+};
+
 TEST(IconThemeName, ADisplayThatNeverAnswersCountsAsNone)
 {
     XServer x;
     if (!x.Running())
         GTEST_SKIP() << "Xvfb cannot start here";
-    TempDir user, nothing;
-    std::filesystem::create_directories(user / "gtk-3.0");
-    std::ofstream(user / "gtk-3.0/settings.ini") << Naming("FromUserIni");
+    const UserIni user;
+    const TempDir nothing;
     const InterfaceSchema schema("FromGSettings");
     ASSERT_TRUE(schema.Compiled());
     x.Freeze();
-    const struct {
-        const TempDir& config;
-        const char* expected;
-    } cases[] = {
-        {user, "FromUserIni"},
-        {nothing, "FromGSettings"},  // as without a display: a display would give Adwaita
-    };
-    for (const auto& c : cases) {
-        const RunResult run = ProbeWith(
-            {"DISPLAY=" + x.Display(), "XAUTHORITY=" + x.Authority(),
-             "GSETTINGS_SCHEMA_DIR=" + schema.Folder(), "GSETTINGS_BACKEND=memory",
-             "XDG_CONFIG_HOME=" + c.config.Path(), "XDG_CONFIG_DIRS=" + nothing.Path()});
-        EXPECT_EQ(run.status, 0) << c.expected;
-        EXPECT_EQ(run.out, std::string(c.expected) + "\n");
-        EXPECT_EQ(run.err, "") << c.expected;
-    }
+    // Without user settings, as without a display: a display would give Adwaita.
+    ExpectOnDisplay(x, {"GSETTINGS_SCHEMA_DIR=" + schema.Folder(), "GSETTINGS_BACKEND=memory"},
+                    {{user.dir, "FromUserIni"}, {nothing, "FromGSettings"}});
+}
+
+// A display whose settings manager names a path instead of a theme names none.
+TEST(IconThemeName, ADisplaysPathIsNoName)
+{
+    XServer x;
+    if (!x.Running())
+        GTEST_SKIP() << "Xvfb cannot start here";
+    const UserIni user;
+    const TempDir nothing;
+    ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"../../tmp/x\""));
+    ExpectOnDisplay(x, {}, {{user.dir, "FromUserIni"}, {nothing, "Adwaita"}});
 }
 
 }  // namespace

@@ -92,10 +92,15 @@ struct Case {
 
 class ThumbnailTest : public testing::Test {
 protected:
-    ThumbnailTest() { UseIconTheme({theme_.SearchPath()}, FixtureTheme::kName); }
+    ThumbnailTest()
+    {
+        UseFileManager(FileManager::kNautilus);
+        UseIconTheme({theme_.SearchPath()}, FixtureTheme::kName);
+    }
     ~ThumbnailTest() override
     {
         UseIconTheme({}, {});
+        UseFileManager(std::nullopt);
         SetPreference("local-only");
     }
 
@@ -322,7 +327,7 @@ TEST_F(ThumbnailTest, OnlyRegularFilesHaveThumbnails)
         Cache(kNormalThumbnails, name, Halves(128, 128, kMagenta, kCyan));
     ExpectIcons({
         {"folder", kFolderIcon},
-        {"link.png", kGenericIcon},  // the image's icon, not its thumbnail
+        {"link.png", CentredHalves(32, 32, kBlue, kYellow)},  // its target's thumbnail
         {"fifo.png", kGenericIcon},
     });
 }

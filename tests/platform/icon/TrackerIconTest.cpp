@@ -17,6 +17,7 @@
 #include "support/FakeFileSystem.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
+#include "support/TrackerIconOf.h"
 
 namespace {
 
@@ -59,6 +60,7 @@ class TrackerIconTest : public testing::Test {
 protected:
     TrackerIconTest()
     {
+        UseFileManager(FileManager::kNautilus);
         std::ofstream(dir_ / "a.txt") << "hello\n";
         std::ofstream(dir_ / "empty");
         mkdir((dir_ / "folder").c_str(), 0755);
@@ -66,20 +68,16 @@ protected:
         EXPECT_EQ(0, symlink("missing", (dir_ / "broken").c_str()));
         mkfifo((dir_ / "fifo").c_str(), 0644);
     }
-    ~TrackerIconTest() override { UseIconTheme({}, {}); }
+    ~TrackerIconTest() override
+    {
+        UseIconTheme({}, {});
+        UseFileManager(std::nullopt);
+    }
 
     // The icon of an entry of the test folder, read back at a stride of its own.
     MappedIcon IconOf(const std::string& name, status_t* status)
     {
-        entry_ref ref;
-        EXPECT_EQ(get_ref_for_path((dir_ / name).c_str(), &ref), B_OK);
-        BBitmap bitmap(BRect(0, 0, 31, 31), 0, B_CMAP8, 40);
-        *status = BNodeInfo::GetTrackerIcon(&ref, &bitmap, B_LARGE_ICON);
-        MappedIcon icon;
-        const auto* bits = static_cast<const uint8*>(bitmap.Bits());
-        for (int i = 0; i < 32 * 32; ++i)
-            icon[i] = bits[40 * (i / 32) + i % 32];
-        return icon;
+        return TrackerIconOf(dir_ / name, status);
     }
 
     TempDir dir_;

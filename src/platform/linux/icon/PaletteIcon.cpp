@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/Palette.h"
 
 namespace {
@@ -26,20 +25,49 @@ GObjectPtr<GdkPixbuf> ScaledToFit(GdkPixbuf* picture, int width, int height)
         gdk_pixbuf_scale_simple(source, fit_width, fit_height, GDK_INTERP_BILINEAR));
 }
 
-}  // namespace
-
-status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
+// `picture` itself where it fits, else its copy in `*scaled`, scaled down to fit; null
+// when that copy cannot be made.
+GdkPixbuf* Fitted(GdkPixbuf* picture, GObjectPtr<GdkPixbuf>* scaled)
 {
     const int width = gdk_pixbuf_get_width(picture);
     const int height = gdk_pixbuf_get_height(picture);
+    if (width <= kIconSize && height <= kIconSize)
+        return picture;
+    *scaled = ScaledToFit(picture, width, height);
+    return scaled->get();
+}
+
+}  // namespace
+
+GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture)
+{
+    GObjectPtr<GdkPixbuf> scaled;
+    GdkPixbuf* fitted = Fitted(picture, &scaled);
+    const GObjectPtr<GdkPixbuf> with_alpha(
+        fitted && !gdk_pixbuf_get_has_alpha(fitted) ? gdk_pixbuf_add_alpha(fitted, FALSE, 0, 0, 0)
+                                                    : nullptr);
+    GdkPixbuf* source = with_alpha ? with_alpha.get() : fitted;
+    GObjectPtr<GdkPixbuf> canvas(
+        source && gdk_pixbuf_get_has_alpha(source)
+            ? gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize)
+            : nullptr);
+    if (!canvas)
+        return canvas;
+    gdk_pixbuf_fill(canvas.get(), 0);
+    const int width = gdk_pixbuf_get_width(source);
+    const int height = gdk_pixbuf_get_height(source);
+    gdk_pixbuf_copy_area(source, 0, 0, width, height, canvas.get(), (kIconSize - width) / 2,
+                         (kIconSize - height) / 2);
+    return canvas;
+}
+
+status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
+{
     // A picture that fits is read as it is: one pass from the loader's pixels to the icon.
     GObjectPtr<GdkPixbuf> scaled;
-    if (width > kIconSize || height > kIconSize) {
-        scaled = ScaledToFit(picture, width, height);
-        if (!scaled)
-            return B_NO_MEMORY;
-    }
-    GdkPixbuf* fitted = scaled ? scaled.get() : picture;
+    GdkPixbuf* fitted = Fitted(picture, &scaled);
+    if (fitted == nullptr)
+        return B_NO_MEMORY;
     // Centred on transparent: the margins keep the transparent entry.
     icon->fill(kTransparentIndex);
     const int fit_width = gdk_pixbuf_get_width(fitted);

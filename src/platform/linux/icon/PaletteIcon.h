@@ -3,9 +3,14 @@
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/MappedIcon.h"
 
-// Fits `picture` within kIconSize x kIconSize keeping its aspect ratio (a smaller one
-// keeps its size), centres it on transparent and maps each pixel onto the palette.
-// B_NO_MEMORY when the scaled copy cannot be made.
+// `picture` fitted within kIconSize x kIconSize keeping its aspect ratio (a smaller one
+// keeps its size) and centred on a transparent kIconSize square, in RGBA: what emblems and
+// frames are drawn on. Null when the copies cannot be made.
+GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture);
+
+// Maps each pixel of IconCanvas(picture) onto the palette.
+// B_NO_MEMORY when the scaled copies cannot be made.
 status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon);

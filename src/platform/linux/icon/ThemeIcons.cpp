@@ -17,6 +17,8 @@
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/ThemeCaches.h"
 #include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/Emblems.h"
+#include "platform/linux/icon/FileManagerTheme.h"
 
 namespace {
 
@@ -35,45 +37,29 @@ ThemeState& State()
     return state;
 }
 
-GtkIconTheme* Theme()
-{
-    ThemeState& state = State();
-    if (!state.theme) {
-        state.theme.reset(gtk_icon_theme_new());
-        state.name = DesktopIconThemeName();
-        gtk_icon_theme_set_custom_theme(state.theme.get(), state.name.c_str());
-    }
-    return state.theme.get();
-}
-
 // Checks the caches GTK is about to map for the theme (see ThemeCaches), before each
 // look-up, since GTK loads the theme at its first and reloads what has changed later.
-status_t CheckCaches(GtkIconTheme* theme)
-{
-    gchar** paths = nullptr;
-    gint count = 0;
-    gtk_icon_theme_get_search_path(theme, &paths, &count);
-    const std::vector<std::string> search_path(paths, paths + count);
-    g_strfreev(paths);
-    ThemeState& state = State();
-    return state.caches.Check(Files(), search_path, state.name);
-}
 
-// GIO's names and the kind, whose generic icon stands in when the theme has none of them.
-std::string CacheKey(GIcon* names, IconKind kind)
+// GIO's names and the kind, whose generic icon stands in when the theme has none of them,
+// and the emblem drawn over it.
+std::string CacheKey(GIcon* names, IconKind kind, const Emblem& emblem)
 {
     const GChars text(names ? g_icon_to_string(names) : nullptr);
     std::string key = text ? text.get() : "";
     key += char('0' + int(kind));
+    if (emblem.icon_name != nullptr) {
+        key += std::string("\n") + emblem.icon_name + " " + std::to_string(emblem.size) + " " +
+               std::to_string(int(emblem.corner)) + " " + std::to_string(emblem.inset);
+    }
     return key;
 }
 
 // The theme's icon for the names, else its generic icon for the kind; none without either.
-// Fails with the status of CheckCaches.
+// Fails with the status of CheckThemeCaches.
 status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
 {
-    GtkIconTheme* theme = Theme();
-    if (const status_t checked = CheckCaches(theme); checked != B_OK)
+    GtkIconTheme* theme = FileManagerIconTheme();
+    if (const status_t checked = CheckThemeCaches(theme); checked != B_OK)
         return checked;
     const auto flags = GTK_ICON_LOOKUP_FORCE_SIZE;
     info->reset(names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
@@ -115,12 +101,38 @@ bool OverPixelBound(const std::string& bytes)
     return over;
 }
 
+
+
+status_t Load(GtkIconInfo* info, const Emblem& emblem, MappedIcon* icon)
+{
+    if (const status_t checked = CheckIconFile(info); checked != B_OK)
+        return checked;
+    GError* failure = nullptr;
+    const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
+    if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
+        return loaded;
+    return MapWithEmblem(pixbuf.get(), FileManagerIconTheme(), emblem, icon);
+}
+
+}  // namespace
+
+status_t CheckThemeCaches(GtkIconTheme* theme)
+{
+    gchar** paths = nullptr;
+    gint count = 0;
+    gtk_icon_theme_get_search_path(theme, &paths, &count);
+    const std::vector<std::string> search_path(paths, paths + count);
+    g_strfreev(paths);
+    ThemeState& state = State();
+    return state.caches.Check(Files(), search_path, state.name);
+}
+
 // The icon's file judged as an untrusted image before GTK loads it, read through the file
 // system in use: the status of the failed read; -EFBIG for a file over the byte bound (a
 // vector one's is lower) or a raster image whose header claims more than the pixel bound;
 // B_IO_ERROR for a PNG or JPEG cut short, which gdk-pixbuf's loading at a size would take
 // for whole.
-status_t CheckFile(GtkIconInfo* info)
+status_t CheckIconFile(GtkIconInfo* info)
 {
     const char* file = gtk_icon_info_get_filename(info);
     if (file == nullptr)
@@ -135,22 +147,20 @@ status_t CheckFile(GtkIconInfo* info)
     return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
 }
 
-status_t Load(GtkIconInfo* info, MappedIcon* icon)
+GtkIconTheme* FileManagerIconTheme()
 {
-    if (const status_t checked = CheckFile(info); checked != B_OK)
-        return checked;
-    GError* failure = nullptr;
-    const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
-    if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
-        return loaded;
-    return MapOntoPalette(pixbuf.get(), icon);
+    ThemeState& state = State();
+    if (!state.theme) {
+        state.theme.reset(gtk_icon_theme_new());
+        state.name = FileManagerIconThemeName(UsersProfile());
+        gtk_icon_theme_set_custom_theme(state.theme.get(), state.name.c_str());
+    }
+    return state.theme.get();
 }
 
-}  // namespace
-
-status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon)
+status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const MappedIcon** icon)
 {
-    std::string key = CacheKey(names, kind);
+    std::string key = CacheKey(names, kind, emblem);
     auto& icons = State().icons;
     auto found = icons.find(key);
     if (found == icons.end()) {
@@ -160,7 +170,7 @@ status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon)
             return found_info;
         if (info) {
             mapped.emplace();
-            if (const status_t loaded = Load(info.get(), &*mapped); loaded != B_OK)
+            if (const status_t loaded = Load(info.get(), emblem, &*mapped); loaded != B_OK)
                 return loaded;  // not kept: the next entry tries again
         }
         found = icons.emplace(std::move(key), mapped).first;

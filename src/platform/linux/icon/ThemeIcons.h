@@ -2,20 +2,36 @@
 #pragma once
 
 #include <gio/gio.h>
+#include <gtk/gtk.h>
 
 #include <string>
 #include <vector>
 
+#include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/IconKind.h"
 #include "platform/linux/icon/MappedIcon.h"
 
 // Sets `*icon` to the theme's icon for `names` (GIO's icon of an entry, may be nullptr)
 // or, when the theme has none of them, to its generic icon for `kind`; to nullptr when
-// it has neither. Fails with a status when the theme has the icon but it cannot be read
-// or decoded or is over the bounds of an untrusted image, and before any look-up while a
-// cache of the theme is spoilt or cannot be read (see ThemeCaches.h). Files are read
-// through the file system in use. Mapped icons are kept, so each is loaded once.
-status_t ThemeIcon(GIcon* names, IconKind kind, const MappedIcon** icon);
+// it has neither; with `emblem` drawn over it. Fails with a status when the theme has the
+// icon or emblem but it cannot be read or decoded or is over the bounds of an untrusted
+// image, and before any look-up while a cache of the theme is spoilt or cannot be read
+// (see ThemeCaches.h). Files are read through the file system in use. Mapped icons are
+// kept, so each is loaded once.
+status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const MappedIcon** icon);
+
+// The icon theme of the user's file manager (or the test's), made at the first call.
+GtkIconTheme* FileManagerIconTheme();
+
+// Checks the caches GTK is about to map for `theme` (see ThemeCaches.h): the status that
+// fails every look-up while one is spoilt or cannot be read.
+status_t CheckThemeCaches(GtkIconTheme* theme);
+
+// Judges the file of an icon GTK found as the untrusted image it is, before GTK loads it:
+// the status of a failed read; -EFBIG over the byte bound (a vector image's is lower) or
+// for a raster image whose header claims more than the pixel bound; B_IO_ERROR for a PNG
+// or JPEG cut short.
+status_t CheckIconFile(GtkIconInfo* info);
 
 // The seam for tests: look icons up in `theme` under `search_path` instead of the
 // desktop's theme (with no search path, the desktop's theme again), forgetting every

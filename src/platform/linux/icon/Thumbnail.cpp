@@ -281,3 +281,54 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
         return B_OK;
     return Decoded(files, path.c_str(), format, thumbnail);
 }
+
+namespace {
+
+// Sets `*thumbnail` to the cache's valid `normal` thumbnail of the file at `path` as it is
+// now; to null without one. The status of a failed look or read.
+status_t NormalCachedThumbnail(FileSystem& files, const std::string& path,
+                               const struct stat& link, GObjectPtr<GdkPixbuf>* thumbnail)
+{
+    thumbnail->reset();
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    const GChars uri(g_file_get_uri(file.get()));
+    const GChars md5(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
+    const std::string cached = std::string(g_get_user_cache_dir()) + "/thumbnails/normal/" +
+                               md5.get() + ".png";
+    if (files.Access(cached.c_str(), F_OK) != 0)
+        return errno == ENOENT ? B_OK : StatusFromErrno(errno);
+    GObjectPtr<GdkPixbuf> found;
+    if (const status_t decoded = Decoded(files, cached.c_str(), "png", &found); decoded != B_OK)
+        return decoded;
+    const char* named = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::URI") : nullptr;
+    const char* mtime = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::MTime") : nullptr;
+    if (named && mtime && std::string(named) == uri.get() &&
+        std::string(mtime) == std::to_string(link.st_mtime))
+        *thumbnail = std::move(found);
+    return B_OK;
+}
+
+}  // namespace
+
+status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
+                             GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail)
+{
+    thumbnail->reset();
+    const char* format = PixbufFormat(g_file_info_get_content_type(info));
+    if (format == nullptr || link.st_size > kMaxImageBytes)
+        return B_OK;
+    if (const status_t cached = NormalCachedThumbnail(files, path, link, thumbnail);
+        cached != B_OK || *thumbnail)
+        return cached;
+    return Decoded(files, path.c_str(), format, thumbnail);
+}
+
+bool IsReadableImage(GFileInfo* info)
+{
+    return PixbufFormat(g_file_info_get_content_type(info)) != nullptr;
+}
+
+status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture)
+{
+    return Decoded(files, path, nullptr, picture);
+}

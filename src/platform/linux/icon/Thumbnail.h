@@ -32,3 +32,21 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown);
 // status. Never writes to the cache.
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
                         GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
+
+// Sets `*thumbnail` to the thumbnail KDE's file manager draws for the regular file at
+// `path`, whose lstat is `link` and whose GIO `info` holds kThumbnailAttributes: only an
+// image gdk-pixbuf reads has one, the shared cache's `normal` thumbnail of it where that is
+// valid (its Thumb::URI and Thumb::MTime those of the file), else one made from the image
+// as EntryThumbnail makes it; the cache's larger thumbnails and failure records are not
+// read. Read through `files`; a failed look, open, fstat or read is its status.
+status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
+                             GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
+
+// Whether the file whose GIO `info` holds kThumbnailAttributes is an image a gdk-pixbuf
+// loader reads.
+bool IsReadableImage(GFileInfo* info);
+
+// Sets `*picture` to the picture in the file at `path`, read through `files` as
+// EntryThumbnail reads an image: null when it is not a whole picture within the limits;
+// the status of a failed open, fstat or read.
+status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture);

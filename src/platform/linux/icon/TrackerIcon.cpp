@@ -1,18 +1,25 @@
-// TrackerIcon.cpp: picks the icon a GTK file manager shows for an entry and hands it over.
+// TrackerIcon.cpp: picks the icon the user's file manager shows for an entry and hands it over.
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
 #include "platform/Path.h"
-#include "platform/linux/icon/BuiltinIcons.h"
-#include "platform/linux/icon/LoadError.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/icon/BuiltinIcons.h"
+#include "platform/linux/icon/CustomIcon.h"
+#include "platform/linux/icon/DesktopEntryIcon.h"
+#include "platform/linux/icon/DolphinDrawing.h"
+#include "platform/linux/icon/Emblems.h"
+#include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/Thumbnail.h"
 
@@ -22,37 +29,41 @@ namespace {
 constexpr char kEntryAttributes[] =
     G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
 
-// What GIO knows of the entry at `file`, in one query: its icon names and type, following a
-// link (a broken link keeps its own). Where the file manager would draw a thumbnail, the
-// entry is a regular file and the query asks the thumbnail's attributes in place of the
-// icon, without following links as that look-up wants (for a file, that changes nothing).
+// Sets `*info` to GIO's answer for `attributes` of `file`, which always include the type.
 // A query that fails (a stat of GIO's failing, the entry gone) is the status of its error.
-status_t EntryInfo(GFile* file, bool thumbnails, GObjectPtr<GFileInfo>* info)
+status_t Queried(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
+                 GObjectPtr<GFileInfo>* info)
 {
-    static const std::string with_thumbnail =
-        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
-    const char* attributes = thumbnails ? with_thumbnail.c_str() : kEntryAttributes;
-    const GFileQueryInfoFlags flags =
-        thumbnails ? G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS : G_FILE_QUERY_INFO_NONE;
     GError* failure = nullptr;
     info->reset(g_file_query_info(file, attributes, flags, nullptr, &failure));
     const GErrorPtr error(failure);
     if (!*info)
         return StatusFromGError(error.get());
     // A stat GIO was refused (EACCES) gives no error but an answer without the type.
-    return g_file_info_has_attribute(info->get(), G_FILE_ATTRIBUTE_STANDARD_TYPE) ? B_OK
-                                                                                  : B_PERMISSION_DENIED;
+    return g_file_info_has_attribute(info->get(), G_FILE_ATTRIBUTE_STANDARD_TYPE)
+               ? B_OK
+               : B_PERMISSION_DENIED;
 }
 
-// Fills in a regular file's icon names as GIO gives them: those of its content type. Only a
-// file that keeps its icon pays for them.
-void SetContentTypeIcon(GFileInfo* info)
+// What GIO knows of the entry at `file`, in one query: its icon names and type, following a
+// link (a broken link keeps its own), and its custom icons where the file manager shows
+// them.
+status_t EntryInfo(GFile* file, const FileManagerProfile& profile, GObjectPtr<GFileInfo>* info)
 {
-    const char* content_type = g_file_info_get_content_type(info);
-    if (content_type == nullptr)
-        return;
-    const GObjectPtr<GIcon> names(g_content_type_get_icon(content_type));
-    g_file_info_set_icon(info, names.get());
+    static const std::string with_custom =
+        std::string(kEntryAttributes) + "," + kCustomIconAttributes;
+    const bool custom = profile.custom_icon || profile.custom_icon_name;
+    return Queried(file, custom ? with_custom.c_str() : kEntryAttributes, G_FILE_QUERY_INFO_NONE,
+                   info);
+}
+
+// The thumbnail's attributes of the regular file at `file`, and its type, not following
+// links as that look-up wants; the status of a failed query.
+status_t ThumbnailInfo(GFile* file, GObjectPtr<GFileInfo>* info)
+{
+    static const std::string attributes =
+        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
+    return Queried(file, attributes.c_str(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, info);
 }
 
 // The kind of the entry, a link's target's, by GIO's type.
@@ -66,33 +77,172 @@ IconKind KindOf(GFileInfo* info)
     return IconKind::kOther;
 }
 
-// The entry's icon: its thumbnail where the file manager draws one (mapped anew each
-// time; only theme icons are kept), else the theme's for it, else the built-in one.
-status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
-                   MappedIcon* icon)
+// The entry as the file manager draws it: the file whose thumbnail stands for it (a link's
+// target, where the file manager follows links for thumbnails) and the emblem over it.
+struct Shown {
+    std::string path;
+    struct stat st;
+    Emblem emblem;
+    bool broken = false;
+};
+
+// Whether a failed look at a link's target means the link is broken: the target is not
+// there, or the way to it is not a way. Anything else is a failed read.
+bool Dangles(int error)
 {
-    const GObjectPtr<GFile> file(g_file_new_for_path(path));
+    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
+}
+
+status_t ShownEntry(FileSystem& files, const char* path, const struct stat& entry,
+                    const FileManagerProfile& profile, Shown* shown)
+{
+    *shown = Shown{path, entry, {}};
+    if (!S_ISLNK(entry.st_mode))
+        return B_OK;
+    struct stat target;
+    const GChars real(files.Stat(path, &target) == 0 ? files.RealPath(path) : nullptr);
+    if (!real) {
+        if (!Dangles(errno))
+            return StatusFromErrno(errno);
+        shown->emblem = profile.broken_link_emblem;
+        shown->broken = true;
+        return B_OK;
+    }
+    shown->emblem = profile.link_emblem;
+    if (profile.thumbnail_link_targets) {
+        shown->path = real.get();
+        shown->st = target;
+    }
+    return B_OK;
+}
+
+// Sets `*thumbnail` to the thumbnail the file manager draws for the shown file; to null
+// where it draws none. The status of what failed to be read.
+status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManagerProfile& profile,
+                        GObjectPtr<GdkPixbuf>* thumbnail)
+{
+    thumbnail->reset();
+    const GObjectPtr<GFile> file(g_file_new_for_path(shown.path.c_str()));
     bool thumbnails = false;
-    if (const status_t shown = ThumbnailsShown(file.get(), entry, &thumbnails); shown != B_OK)
-        return shown;
+    if (const status_t asked = ThumbnailsShown(file.get(), shown.st, &thumbnails); asked != B_OK)
+        return asked;
+    if (!thumbnails)
+        return B_OK;
     GObjectPtr<GFileInfo> info;
-    if (const status_t queried = EntryInfo(file.get(), thumbnails, &info); queried != B_OK)
+    if (const status_t queried = ThumbnailInfo(file.get(), &info); queried != B_OK)
         return queried;
-    if (thumbnails) {
+    if (profile.images_only_thumbnails && !IsReadableImage(info.get()))
+        return B_OK;
+    if (profile.normal_thumbnails_only)
+        return NormalOnlyThumbnail(files, shown.path, shown.st, info.get(), thumbnail);
+    return EntryThumbnail(files, shown.path, shown.st, info.get(), thumbnail);
+}
+
+// `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
+status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblem& emblem, MappedIcon* icon)
+{
+    PictureArea drawn;
+    const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(thumbnail, &drawn);
+    if (!framed)
+        return B_NO_MEMORY;
+    if (emblem.icon_name) {
+        GObjectPtr<GdkPixbuf> picture;
+        if (const status_t loaded = LoadEmblem(FileManagerIconTheme(), emblem.icon_name,
+                                               DolphinThumbnailEmblemSize(drawn), &picture);
+            loaded != B_OK)
+            return loaded;
+        if (picture)
+            DrawThumbnailEmblem(framed.get(), drawn, picture.get());
+    }
+    return MapOntoPalette(framed.get(), icon);
+}
+
+// The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
+// manager shows it: the file an absolute path names where it is a regular file, else the
+// name, with the theme's "unknown" icon behind it. Null where there is none; a failure to
+// read the file is its status.
+status_t DesktopEntryNames(FileSystem& files, const char* path, const struct stat& entry,
+                           const FileManagerProfile& profile, GObjectPtr<GIcon>* names)
+{
+    if (!profile.desktop_entry_icons)
+        return B_OK;
+    std::string file = path;
+    if (S_ISDIR(entry.st_mode))
+        file += "/.directory";
+    else if (!S_ISREG(entry.st_mode) || !g_str_has_suffix(path, ".desktop"))
+        return B_OK;
+    std::string icon;
+    if (const status_t read = DesktopEntryIcon(file, icon); read != B_OK || icon.empty())
+        return read;
+    // Only a regular file is read: a FIFO or device named there would block or never end.
+    struct stat picture_file;
+    if (icon.front() == '/' && files.Stat(icon.c_str(), &picture_file) == 0 &&
+        S_ISREG(picture_file.st_mode)) {
+        const GObjectPtr<GFile> picture(g_file_new_for_path(icon.c_str()));
+        names->reset(g_file_icon_new(picture.get()));
+        return B_OK;
+    }
+    const char* choices[] = {icon.c_str(), "unknown", nullptr};
+    names->reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
+    return B_OK;
+}
+
+// The icon names the theme is asked for: a custom icon's, the plain folder's for a special
+// folder the file manager draws plainly, else GIO's (null where GIO has none).
+GObjectPtr<GIcon> IconNames(const char* path, GFileInfo* info, CustomIcon& custom,
+                            const Shown& shown, const FileManagerProfile& profile)
+{
+    if (custom.names)
+        return std::move(custom.names);
+    if (shown.broken && profile.broken_link_icon)
+        return GObjectPtr<GIcon>(g_themed_icon_new(profile.broken_link_icon));
+    if (g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY) {
+        if (GObjectPtr<GIcon> plain = PlainFolderIcon(path, profile))
+            return plain;
+    }
+    GIcon* names = g_file_info_has_attribute(info, G_FILE_ATTRIBUTE_STANDARD_ICON)
+                       ? g_file_info_get_icon(info)
+                       : nullptr;
+    return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
+}
+
+// The entry's icon as `profile`'s file manager draws it: a custom picture, its thumbnail
+// (both mapped anew each time; only theme icons are kept), else the theme's icon for it,
+// else the built-in one, with the emblem over any of them. A failed read of any of these
+// is its status.
+status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
+                   const FileManagerProfile& profile, MappedIcon* icon)
+{
+    Shown shown;
+    if (const status_t looked = ShownEntry(files, path, entry, profile, &shown); looked != B_OK)
+        return looked;
+    const GObjectPtr<GFile> file(g_file_new_for_path(path));
+    GObjectPtr<GFileInfo> info;
+    if (const status_t queried = EntryInfo(file.get(), profile, &info); queried != B_OK)
+        return queried;
+    CustomIcon custom;
+    if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
+        return read;
+    if (custom.picture)
+        return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
+    if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
-        if (const status_t made = EntryThumbnail(files, path, entry, info.get(), &thumbnail);
-            made != B_OK)
+        if (const status_t made = ShownThumbnail(files, shown, profile, &thumbnail); made != B_OK)
             return made;
-        if (thumbnail)
-            return MapOntoPalette(thumbnail.get(), icon);
-        SetContentTypeIcon(info.get());
+        if (thumbnail) {
+            if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
+                return MapDolphinThumbnail(thumbnail.get(), shown.emblem, icon);
+            return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
+        }
     }
     const IconKind kind = KindOf(info.get());
-    GIcon* names = g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_STANDARD_ICON)
-                       ? g_file_info_get_icon(info.get())
-                       : nullptr;
+    GObjectPtr<GIcon> names;
+    if (const status_t read = DesktopEntryNames(files, path, entry, profile, &names); read != B_OK)
+        return read;
+    if (!names)
+        names = IconNames(path, info.get(), custom, shown, profile);
     const MappedIcon* themed = nullptr;
-    if (const status_t found = ThemeIcon(names, kind, &themed); found != B_OK)
+    if (const status_t found = ThemeIcon(names.get(), kind, shown.emblem, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
     return B_OK;
@@ -115,7 +265,8 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     if (files.Lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
     MappedIcon mapped;
-    if (const status_t picked = EntryIcon(files, path.Path(), entry, &mapped); picked != B_OK)
+    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), &mapped);
+        picked != B_OK)
         return picked;
     auto* bits = static_cast<uint8*>(icon->Bits());
     for (int y = 0; y < kIconSize; ++y)

@@ -1,0 +1,19 @@
+// FileManagerTheme.cpp: each theme source read as its file manager reads it.
+#include "platform/linux/icon/FileManagerTheme.h"
+
+#include "platform/linux/icon/Gtk2ThemeName.h"
+#include "platform/linux/icon/IconThemeName.h"
+#include "platform/linux/icon/KdeIconTheme.h"
+
+std::string FileManagerIconThemeName(const FileManagerProfile& profile)
+{
+    switch (profile.theme_source) {
+    case ThemeSource::kGtk2:
+        return Gtk2IconThemeName();
+    case ThemeSource::kKdeGlobals:
+        return KdeIconThemeName(KdeGlobalsFiles());
+    case ThemeSource::kGtk:
+        break;
+    }
+    return DesktopIconThemeName();
+}
