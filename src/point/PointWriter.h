@@ -6,8 +6,8 @@
 #include <cstring>
 #include <string_view>
 
-#include "point/PointFormat.h"
 #include "point/NumberText.h"
+#include "point/PointFormat.h"
 
 // A point line's text in two pieces made beforehand, so that a line is two whole
 // copies: the position ("#P", then fx and fy, each followed by a space) and the colour

@@ -164,7 +164,8 @@ status_t OutputFile::Commit()
         Fail(EIO);
     fp_ = nullptr;
     // An earlier file that already is what the new one would be is left as it is.
-    if (failure_ == B_OK && comparing_ && ReplacementChangesNothing(path_.c_str(), fd_, written_)) {
+    if (failure_ == B_OK && comparing_ &&
+        ReplacementChangesNothing(path_.c_str(), fd_, written_)) {
         Discard();
         return B_OK;
     }
