@@ -27,7 +27,7 @@ GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture)
+GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture, CanvasPlace* place)
 {
     const GObjectPtr<GdkPixbuf> pixbuf = Fitted(picture);
     GObjectPtr<GdkPixbuf> canvas(
@@ -37,8 +37,11 @@ GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture)
     gdk_pixbuf_fill(canvas.get(), 0);
     const int width = gdk_pixbuf_get_width(pixbuf.get());
     const int height = gdk_pixbuf_get_height(pixbuf.get());
-    gdk_pixbuf_copy_area(pixbuf.get(), 0, 0, width, height, canvas.get(),
-                         (kIconSize - width) / 2, (kIconSize - height) / 2);
+    const CanvasPlace centred = {(kIconSize - width) / 2, (kIconSize - height) / 2};
+    gdk_pixbuf_copy_area(pixbuf.get(), 0, 0, width, height, canvas.get(), centred.left,
+                         centred.top);
+    if (place != nullptr)
+        *place = centred;
     return canvas;
 }
 

@@ -6,10 +6,17 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/MappedIcon.h"
 
+// Where a picture lies on its canvas: its top left corner.
+struct CanvasPlace {
+    int left = 0;
+    int top = 0;
+};
+
 // `picture` fitted within kIconSize x kIconSize keeping its aspect ratio (a smaller one
 // keeps its size) and centred on a transparent kIconSize square, in RGBA: what emblems and
-// frames are drawn on. Null when the copies cannot be made.
-GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture);
+// frames are drawn on; `place`, when given, says where the picture went. Null when the
+// copies cannot be made.
+GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture, CanvasPlace* place = nullptr);
 
 // Maps each pixel of IconCanvas(picture) onto the palette.
 // B_NO_MEMORY when the scaled copies cannot be made.

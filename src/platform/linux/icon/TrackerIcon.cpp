@@ -12,6 +12,7 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/icon/CustomIcon.h"
+#include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/SpecialFolders.h"
@@ -21,8 +22,11 @@
 namespace {
 
 // GIO's icon names and file type: everything the choice of a theme icon needs.
-constexpr char kEntryAttributes[] =
-    G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
+constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
+    "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE;
+
+// A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
+constexpr off_t kMaxDesktopFileBytes = 1 << 20;
 
 // What GIO knows of the entry at `file`, in one query: its icon names and type, following a
 // link (a broken link keeps its own), and its custom icons where the file manager shows them.
@@ -62,21 +66,23 @@ IconKind KindOf(GFileInfo* info, mode_t mode)
 struct Shown {
     std::string path;
     struct stat st;
-    Emblem emblem;
+    Emblems emblems;
+    bool broken_link;
 };
 
 Shown ShownEntry(const char* path, const struct stat& entry, const FileManagerProfile& profile)
 {
-    Shown shown{path, entry, {}};
+    Shown shown{path, entry, {}, false};
     if (!S_ISLNK(entry.st_mode))
         return shown;
     struct stat target;
     const GChars real(stat(path, &target) == 0 ? realpath(path, nullptr) : nullptr);
     if (!real) {
-        shown.emblem = profile.broken_link_emblem;
+        shown.emblems = profile.broken_link_emblems;
+        shown.broken_link = true;
         return shown;
     }
-    shown.emblem = profile.link_emblem;
+    shown.emblems = profile.link_emblems;
     if (profile.thumbnail_link_targets) {
         shown.path = real.get();
         shown.st = target;
@@ -94,20 +100,28 @@ GObjectPtr<GdkPixbuf> ShownThumbnail(const Shown& shown)
     return info ? EntryThumbnail(shown.path, shown.st, info.get()) : nullptr;
 }
 
-// The icon names the theme is asked for: a custom icon's, the plain folder's for a special
-// folder the file manager draws plainly, else GIO's (null where GIO has none).
-GObjectPtr<GIcon> IconNames(const char* path, GFileInfo* info, CustomIcon& custom,
-                            const FileManagerProfile& profile)
+// The icon names the theme is asked for: a custom icon's, the file manager's own for a
+// broken link, a desktop file or a special folder, else GIO's (null where GIO has none).
+GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* info,
+                            CustomIcon& custom, const FileManagerProfile& profile)
 {
     if (custom.names)
         return std::move(custom.names);
-    if (info && g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY) {
-        if (GObjectPtr<GIcon> plain = PlainFolderIcon(path, profile))
-            return plain;
-    }
+    if (shown.broken_link && profile.broken_link_icon != nullptr)
+        return GObjectPtr<GIcon>(g_themed_icon_new(profile.broken_link_icon));
     GIcon* names = info && g_file_info_has_attribute(info, G_FILE_ATTRIBUTE_STANDARD_ICON)
                        ? g_file_info_get_icon(info)
                        : nullptr;
+    const GFileType type = info ? g_file_info_get_file_type(info) : G_FILE_TYPE_UNKNOWN;
+    if (type == G_FILE_TYPE_DIRECTORY) {
+        if (GObjectPtr<GIcon> special = SpecialFolderIcon(path, names, profile))
+            return special;
+    }
+    if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
+        shown.st.st_size <= kMaxDesktopFileBytes) {
+        if (GObjectPtr<GIcon> own = DesktopFileIcon(path, g_file_info_get_content_type(info)))
+            return own;
+    }
     return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
 }
 
@@ -122,15 +136,17 @@ status_t EntryIcon(const char* path, const struct stat& entry, const FileManager
     const GObjectPtr<GFileInfo> info = EntryInfo(file.get(), profile);
     CustomIcon custom = info ? CustomIconOf(info.get(), profile) : CustomIcon{};
     if (custom.picture)
-        return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
+        return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
+                              profile.emblems_on_picture, icon);
     if (!custom.names) {
         if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown))
-            return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
+            return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
+                              profile.emblems_on_picture, icon);
     }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
-    const GObjectPtr<GIcon> names = IconNames(path, info.get(), custom, profile);
+    const GObjectPtr<GIcon> names = IconNames(path, shown, info.get(), custom, profile);
     const MappedIcon* themed = nullptr;
-    if (const status_t found = ThemeIcon(names.get(), kind, shown.emblem, &themed); found != B_OK)
+    if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
     return B_OK;
