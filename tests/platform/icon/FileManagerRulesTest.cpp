@@ -193,6 +193,23 @@ TEST_F(FileManagerRules, LinksAndBrokenLinksAsEachDrawsThem)
             << ProfileOf(c.manager).name << " " << c.entry;
 }
 
+TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
+{
+    // Columns of 0, 40, 80 and 255, over and over: at a quarter of the size each pixel's
+    // centre falls between a 40 and an 80, while gdk-pixbuf's scaling averages all four.
+    GdkPixbuf* stripes = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 128, 128);
+    guchar* pixels = gdk_pixbuf_get_pixels(stripes);
+    const guchar levels[] = {0, 40, 80, 255};
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            std::fill_n(pixels + gdk_pixbuf_get_rowstride(stripes) * y + 3 * x, 3, levels[x % 4]);
+    gdk_pixbuf_save(stripes, At("stripes.png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(stripes);
+    const MappedIcon centres = Filled(PaletteIndex(60, 60, 60, 255));
+    EXPECT_EQ(IconOf(FileManager::kNautilus, At("stripes.png")), centres);
+    EXPECT_NE(IconOf(FileManager::kThunar, At("stripes.png")), centres);
+}
+
 TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
 {
     EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("app.desktop")), Filled(kGreen));

@@ -63,6 +63,9 @@ struct FileManagerProfile {
     bool custom_icon_name;
     // A link to a file with a thumbnail shows the target's thumbnail.
     bool thumbnail_link_targets;
+    // Thumbnails scaled down by interpolating at each pixel's centre, as cairo paints them
+    // (ScaledAtCentres); otherwise as gdk-pixbuf's bilinear scaling does.
+    bool thumbnails_scaled_at_centres;
 };
 
 // The profile of `manager`.

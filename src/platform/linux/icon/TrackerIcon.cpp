@@ -18,6 +18,7 @@
 #include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/Thumbnail.h"
+#include "platform/linux/icon/ThumbnailScaling.h"
 
 namespace {
 
@@ -139,9 +140,14 @@ status_t EntryIcon(const char* path, const struct stat& entry, const FileManager
         return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
                               profile.emblems_on_picture, icon);
     if (!custom.names) {
-        if (const GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown))
+        if (GObjectPtr<GdkPixbuf> thumbnail = ShownThumbnail(shown)) {
+            if (profile.thumbnails_scaled_at_centres)
+                thumbnail = ScaledAtCentres(thumbnail.get(), kIconSize);
+            if (!thumbnail)
+                return B_NO_MEMORY;
             return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
-                              profile.emblems_on_picture, icon);
+                                  profile.emblems_on_picture, icon);
+        }
     }
     const IconKind kind = KindOf(info.get(), entry.st_mode);
     const GObjectPtr<GIcon> names = IconNames(path, shown, info.get(), custom, profile);
