@@ -14,18 +14,25 @@ GObjectPtr<GdkPixbuf> Fitted(GdkPixbuf* picture)
     GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0));
     if (!pixbuf)
         return pixbuf;
-    const int width = gdk_pixbuf_get_width(pixbuf.get());
-    const int height = gdk_pixbuf_get_height(pixbuf.get());
-    if (width <= kIconSize && height <= kIconSize)
+    const PictureSize size = {gdk_pixbuf_get_width(pixbuf.get()),
+                              gdk_pixbuf_get_height(pixbuf.get())};
+    if (size.width <= kIconSize && size.height <= kIconSize)
         return pixbuf;
-    const double scale = double(kIconSize) / std::max(width, height);
-    const int fit_width = std::max(1, int(width * scale + 0.5));
-    const int fit_height = std::max(1, int(height * scale + 0.5));
+    const PictureSize fit = FittedSize(size, kIconSize);
     return GObjectPtr<GdkPixbuf>(
-        gdk_pixbuf_scale_simple(pixbuf.get(), fit_width, fit_height, GDK_INTERP_BILINEAR));
+        gdk_pixbuf_scale_simple(pixbuf.get(), fit.width, fit.height, GDK_INTERP_BILINEAR));
 }
 
 }  // namespace
+
+PictureSize FittedSize(PictureSize size, int edge)
+{
+    if (size.width <= edge && size.height <= edge)
+        return size;
+    const double scale = double(edge) / std::max(size.width, size.height);
+    return {std::max(1, int(size.width * scale + 0.5)),
+            std::max(1, int(size.height * scale + 0.5))};
+}
 
 GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture, CanvasPlace* place)
 {

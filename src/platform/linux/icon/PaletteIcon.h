@@ -6,6 +6,16 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/MappedIcon.h"
 
+// A picture's size in pixels.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+};
+
+// The size of a picture of `size` fitted within `edge` x `edge` keeping its aspect ratio,
+// each side rounded to the nearest pixel and at least one; a smaller one keeps its size.
+PictureSize FittedSize(PictureSize size, int edge);
+
 // Where a picture lies on its canvas: its top left corner.
 struct CanvasPlace {
     int left = 0;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "platform/linux/icon/PaletteIcon.h"
+
 namespace {
 
 // One source pixel, premultiplied by its alpha.
@@ -41,19 +43,18 @@ GObjectPtr<GdkPixbuf> ScaledAtCentres(GdkPixbuf* picture, int edge)
     if (width <= edge && height <= edge)
         return source;
     const double scale = double(edge) / std::max(width, height);
-    const int out_width = std::max(1, int(width * scale + 0.5));
-    const int out_height = std::max(1, int(height * scale + 0.5));
+    const PictureSize fit = FittedSize({width, height}, edge);
     GObjectPtr<GdkPixbuf> scaled(
-        gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, out_width, out_height));
+        gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, fit.width, fit.height));
     if (!scaled)
         return scaled;
     const guchar* in = gdk_pixbuf_read_pixels(source.get());
     const int in_stride = gdk_pixbuf_get_rowstride(source.get());
     guchar* out = gdk_pixbuf_get_pixels(scaled.get());
     const int out_stride = gdk_pixbuf_get_rowstride(scaled.get());
-    for (int y = 0; y < out_height; ++y) {
+    for (int y = 0; y < fit.height; ++y) {
         const Span row = SpanOf(y, scale, height);
-        for (int x = 0; x < out_width; ++x) {
+        for (int x = 0; x < fit.width; ++x) {
             const Span column = SpanOf(x, scale, width);
             const auto a = Premultiplied(in, in_stride, column.first, row.first);
             const auto b = Premultiplied(in, in_stride, column.second, row.first);
