@@ -20,6 +20,7 @@
 #include "platform/linux/icon/Gtk2ThemeName.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/TempDir.h"
+#include "support/ThumbnailCache.h"
 
 namespace {
 
@@ -208,6 +209,20 @@ TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
     const MappedIcon centres = Filled(PaletteIndex(60, 60, 60, 255));
     EXPECT_EQ(IconOf(FileManager::kNautilus, At("stripes.png")), centres);
     EXPECT_NE(IconOf(FileManager::kThunar, At("stripes.png")), centres);
+}
+
+TEST_F(FileManagerRules, ALargeCachedThumbnailIsScaledFromItsOwnSize)
+{
+    // 256 x 171 fits 32 x 21.375: 21 rows from 5 on, where a pass through the normal size
+    // (128 x 86) would give 22.
+    std::ofstream(At("paper.pdf")) << "%PDF-1.4\n";
+    GdkPixbuf* large = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 256, 171);
+    gdk_pixbuf_fill(large, 0xff0000ff);
+    ASSERT_NE(CacheThumbnail(kLargeThumbnails, At("paper.pdf"), large), "");
+    g_object_unref(large);
+    const MappedIcon rows = Painted(Filled(kTransparentIndex), {0, 5, 32, 26}, kRed);
+    EXPECT_EQ(IconOf(FileManager::kNautilus, At("paper.pdf")), rows);
+    EXPECT_EQ(IconOf(FileManager::kThunar, At("paper.pdf")), rows);
 }
 
 TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)

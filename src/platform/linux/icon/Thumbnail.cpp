@@ -23,6 +23,9 @@ constexpr std::int64_t kMaxImageBytes = 50'000'000;
 constexpr std::int64_t kMaxImagePixels = 100'000'000;
 // A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
 constexpr int kThumbnailEdge = 128;
+// A cached thumbnail is read at its own size up to the cache's large one, 256 px (which
+// Nautilus writes and scales down from itself).
+constexpr int kLargeThumbnailEdge = 256;
 
 // A file descriptor, closed with its scope.
 struct OpenFile {
@@ -97,24 +100,34 @@ const char* PixbufFormat(const char* content_type)
     return found == formats.end() ? nullptr : found->second.c_str();
 }
 
-int Fitted(int length, int edge)
+// What a loader may make of a picture: at most `fit_edge` pixels a side, scaled down while
+// decoding; `refused` once the picture is over the pixel limit.
+struct LoadLimits {
+    int fit_edge;
+    bool refused = false;
+};
+
+int Fitted(int length, int edge, int fit_edge)
 {
-    return std::max(1, int((std::int64_t(length) * kThumbnailEdge + edge / 2) / edge));
+    return std::max(1, int((std::int64_t(length) * fit_edge + edge / 2) / edge));
 }
 
 // Called once the loader knows the image's size, before it holds any pixel: refuses an
 // image over the pixel limit (a size of 0 stops the loader) and scales a large one down,
 // which the JPEG loader does while decoding.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer refused)
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
+    auto* limits = static_cast<LoadLimits*>(data);
     if (width <= 0 || height <= 0 || std::int64_t(width) * height > kMaxImagePixels) {
-        *static_cast<bool*>(refused) = true;
+        limits->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
     }
     const int edge = std::max(width, height);
-    if (edge > kThumbnailEdge)
-        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge), Fitted(height, edge));
+    if (edge > limits->fit_edge) {
+        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge, limits->fit_edge),
+                                   Fitted(height, edge, limits->fit_edge));
+    }
 }
 
 // Hands the loader the file's bytes block by block: first those already read into `bytes`,
@@ -146,26 +159,26 @@ bool Fed(int fd, std::size_t size, GdkPixbufLoader* loader, const bool& refused,
 // not a whole picture within the limits, with `failed` set when the loader made no picture
 // of the bytes (not when it was stopped for the picture's size).
 GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, int fd, std::size_t size,
-                             std::string& bytes, bool& failed)
+                             int fit_edge, std::string& bytes, bool& failed)
 {
-    bool refused = false;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
-    const bool fed = Fed(fd, size, loader.get(), refused, bytes);
+    LoadLimits limits{fit_edge};
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &limits);
+    const bool fed = Fed(fd, size, loader.get(), limits.refused, bytes);
     // A loader must be closed, whatever happened, before it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     // Some loaders close without an error, and without a picture, on bytes not their own.
     GdkPixbuf* read = fed && closed ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
-    failed = !refused && read == nullptr;
+    failed = !limits.refused && read == nullptr;
     GdkPixbuf* pixbuf = read && ReachesImageEnd(bytes) ? read : nullptr;
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }
 
-// The picture in the file at `path`, fitted within the normal thumbnail size and turned
+// The picture in the file at `path`, fitted within `fit_edge` pixels a side and turned
 // upright; null when it is not a whole, readable picture within the limits. Read by the
 // named gdk-pixbuf format, which saves guessing the format from the bytes; when that
 // format fails on them (a file under a misleading name), or with no format named, by the
 // format gdk-pixbuf guesses. A picture refused for its size stays refused.
-GObjectPtr<GdkPixbuf> Decoded(const char* path, const char* format)
+GObjectPtr<GdkPixbuf> Decoded(const char* path, const char* format, int fit_edge)
 {
     const OpenFile file{open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
@@ -177,13 +190,13 @@ GObjectPtr<GdkPixbuf> Decoded(const char* path, const char* format)
     if (format != nullptr) {
         const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
         if (named) {
-            GObjectPtr<GdkPixbuf> picture = Loaded(named, file.fd, size, bytes, failed);
+            GObjectPtr<GdkPixbuf> picture = Loaded(named, file.fd, size, fit_edge, bytes, failed);
             if (!failed)
                 return picture;
         }
     }
     const GObjectPtr<GdkPixbufLoader> guessing(gdk_pixbuf_loader_new());
-    return Loaded(guessing, file.fd, size, bytes, failed);
+    return Loaded(guessing, file.fd, size, fit_edge, bytes, failed);
 }
 
 }  // namespace
@@ -208,15 +221,15 @@ GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat&
     const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
-        return Decoded(cached, nullptr);
+        return Decoded(cached, nullptr, kLargeThumbnailEdge);
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return nullptr;
-    return Decoded(path.c_str(), format);
+    return Decoded(path.c_str(), format, kThumbnailEdge);
 }
 
 GObjectPtr<GdkPixbuf> BoundedPicture(const char* path)
 {
-    return Decoded(path, nullptr);
+    return Decoded(path, nullptr, kThumbnailEdge);
 }

@@ -21,7 +21,8 @@ bool ThumbnailsShown(GFile* file, const struct stat& link);
 
 // The thumbnail of the regular file at `path`, whose lstat is `link` and whose GIO `info`
 // holds kThumbnailAttributes: a valid one from the shared thumbnail cache, else one made
-// from an image gdk-pixbuf reads, at most the cache's normal size (128 px). Null where the
+// from an image gdk-pixbuf reads, at most the cache's normal size (128 px); a cached one
+// is read at its own size up to the large size (256 px). Null where the
 // file manager shows the icon: for a file whose thumbnailing failed, and for an image that
 // is too large, broken or not an image at all. Never writes to the cache.
 GObjectPtr<GdkPixbuf> EntryThumbnail(const std::string& path, const struct stat& link,
