@@ -38,7 +38,6 @@ enum class SpecialFolderIcons {
                  // theme's special one
     kNameAlone,  // their own name alone, in the theme and every theme it falls back on,
                  // then the plain folder
-    kPlain,      // the plain folder icon
 };
 
 // How one file manager draws an entry's icon at 32 px, as measured on the version named.

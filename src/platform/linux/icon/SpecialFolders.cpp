@@ -24,8 +24,6 @@ GObjectPtr<GIcon> SpecialFolderIcon(const char* path, GIcon* gio_icon,
 {
     if (profile.special_folders == SpecialFolderIcons::kGio || !IsSpecialFolder(path))
         return nullptr;
-    if (profile.special_folders == SpecialFolderIcons::kPlain)
-        return GObjectPtr<GIcon>(g_themed_icon_new_with_default_fallbacks("folder"));
     const gchar* const* names =
         G_IS_THEMED_ICON(gio_icon) ? g_themed_icon_get_names(G_THEMED_ICON(gio_icon)) : nullptr;
     return GObjectPtr<GIcon>(names && names[0] ? g_themed_icon_new(names[0]) : nullptr);

@@ -9,6 +9,6 @@
 
 // The icon names `profile`'s file manager looks up for the folder at `path` where it is
 // the home folder or an XDG special folder and GIO's icon for it is `gio_icon`: GIO's
-// first name alone, or the plain folder; null where GIO's icon stands as it is.
+// first name alone; null where GIO's icon stands as it is.
 GObjectPtr<GIcon> SpecialFolderIcon(const char* path, GIcon* gio_icon,
                                     const FileManagerProfile& profile);
