@@ -232,6 +232,14 @@ TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
     EXPECT_EQ(IconOf(FileManager::kThunar, At("app.desktop")), Filled(kCyan));
     // An icon named by its path is not read: the type's icon stays.
     EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("path.desktop")), Filled(kCyan));
+    // Nor is a desktop file over a megabyte, also through a link to it.
+    std::ofstream(At("big.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=fixture-app\n"
+        << std::string(1 << 20, '#') << "\n";
+    symlink(At("big.desktop").c_str(), At("big-link.desktop").c_str());
+    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("big.desktop")), Filled(kCyan));
+    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("big-link.desktop")),
+              WithPcmanfmEmblem(Filled(kCyan), 0, 0));
 }
 
 TEST_F(FileManagerRules, SpecialFoldersByTheirOwnNameAloneOrWithTheRest)

@@ -22,12 +22,14 @@
 
 namespace {
 
-// GIO's icon names and file type: everything the choice of a theme icon needs.
+// GIO's icon names, file type, content type and size: everything the choice of a theme
+// icon needs.
 constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
-    "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE;
+    "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+    "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
 
 // A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
-constexpr off_t kMaxDesktopFileBytes = 1 << 20;
+constexpr goffset kMaxDesktopFileBytes = 1 << 20;
 
 // What GIO knows of the entry at `file`, in one query: its icon names and type, following a
 // link (a broken link keeps its own), and its custom icons where the file manager shows them.
@@ -119,7 +121,7 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
             return special;
     }
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
-        shown.st.st_size <= kMaxDesktopFileBytes) {
+        g_file_info_get_size(info) <= kMaxDesktopFileBytes) {
         if (GObjectPtr<GIcon> own = DesktopFileIcon(path, g_file_info_get_content_type(info)))
             return own;
     }
