@@ -1,6 +1,8 @@
 // CustomIcon.cpp: custom icons from GIO's metadata, the picture read as untrusted.
 #include "platform/linux/icon/CustomIcon.h"
 
+#include <cerrno>
+
 #include "platform/linux/icon/Thumbnail.h"
 
 status_t CustomIconOf(FileSystem& files, GFileInfo* info, const FileManagerProfile& profile,
@@ -13,11 +15,11 @@ status_t CustomIconOf(FileSystem& files, GFileInfo* info, const FileManagerProfi
     if (uri != nullptr) {
         const GObjectPtr<GFile> file(g_file_new_for_uri(uri));
         const GChars path(g_file_get_path(file.get()));
-        if (path) {
-            if (const status_t read = BoundedPicture(files, path.get(), &custom->picture);
-                read != B_OK)
-                return read;
-        }
+        // A picture that is not there leaves the entry its own icon, as Nautilus shows it;
+        // one there that cannot be read fails.
+        const status_t read = path ? BoundedPicture(files, path.get(), &custom->picture) : B_OK;
+        if (read != B_OK && read != StatusFromErrno(ENOENT) && read != StatusFromErrno(ENOTDIR))
+            return read;
         if (custom->picture)
             return B_OK;
     }

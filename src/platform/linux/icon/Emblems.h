@@ -1,4 +1,4 @@
-// Emblems.h: an emblem drawn over an icon as a file manager draws it.
+// Emblems.h: emblems drawn over an icon as a file manager draws them.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -8,19 +8,23 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/MappedIcon.h"
+#include "platform/linux/icon/PaletteIcon.h"
 
 // Sets `*picture` to the RGBA icon `name` from `theme` at `size` px; to null where the
-// theme lacks it. One the theme has but that cannot be loaded is a failure (B_IO_ERROR, or
-// B_NO_MEMORY).
+// theme lacks it. The theme's caches are checked and the icon's file judged as any theme
+// icon is (ThemeIcons.h): one that cannot be read or loaded, or is over the bounds, is
+// that failure's status.
 status_t LoadEmblem(GtkIconTheme* theme, const char* name, int size,
                     GObjectPtr<GdkPixbuf>* picture);
 
-// Draws `emblem` from `theme` over the kIconSize square RGBA `canvas`, blended in, at its
-// size and corner. Nothing is drawn for an emblem without a name or that the theme lacks;
-// one the theme has but that cannot be loaded is a failure (B_IO_ERROR, or B_NO_MEMORY).
-status_t DrawEmblem(GtkIconTheme* theme, const Emblem& emblem, GdkPixbuf* canvas);
+// Draws `emblems` from `theme` (or their own pictures) over the kIconSize square RGBA
+// `canvas`, blended in, each at its size and at its place from `origin`, clipped to the
+// canvas. Nothing is drawn for an emblem the theme lacks; one the theme has but that
+// cannot be loaded is a failure (see LoadEmblem).
+status_t DrawEmblems(GtkIconTheme* theme, const Emblems& emblems, CanvasPlace origin,
+                     GdkPixbuf* canvas);
 
-// `picture` fitted and centred as an icon (IconCanvas), `emblem` drawn over it, mapped onto
-// the palette.
-status_t MapWithEmblem(GdkPixbuf* picture, GtkIconTheme* theme, const Emblem& emblem,
-                       MappedIcon* icon);
+// `picture` fitted and centred as an icon (IconCanvas), `emblems` drawn over it, placed
+// from the icon's corner or, with `on_picture`, from the picture's, mapped onto the palette.
+status_t MapWithEmblems(GdkPixbuf* picture, GtkIconTheme* theme, const Emblems& emblems,
+                        bool on_picture, MappedIcon* icon);

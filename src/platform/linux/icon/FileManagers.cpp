@@ -10,28 +10,140 @@
 
 namespace {
 
-constexpr Emblem kNoEmblem = {};
-// KDE's file manager draws a link's emblem at 16 px in the icon's bottom right corner, one
-// pixel in, over a link and a broken link alike.
-constexpr Emblem kDolphinLinkEmblem = {"emblem-symbolic-link", 16, Corner::kBottomRight, 1};
+constexpr Emblems kNoEmblems = {};
 
-// In FileManager's order.
+// Thunar draws emblems two thirds of the icon's size, the first at the bottom right, the
+// second at the bottom left, both hanging over the icon's edges (measured to the pixel on
+// screenshots of Thunar 4.18.4 under Tango; the same places for a thumbnail).
+constexpr int kThunarEmblemSize = 21;
+constexpr Emblem kThunarLink = {"emblem-symbolic-link", kThunarEmblemSize, 22, 12};
+constexpr Emblems kThunarBrokenLink = {{
+    {"emblem-symbolic-link", kThunarEmblemSize, -10, 12},
+    {"emblem-unreadable", kThunarEmblemSize, 22, 12},
+}};
+
+// PCManFM's own link emblem, whatever the theme: a 10 x 10 box at the top left corner of
+// the picture, grey and black edges around a white frame and a black field with a white
+// arrow (copied pixel by pixel from screenshots of PCManFM 1.3.2).
+constexpr unsigned kG = 0x808080ff, kW = 0xffffffff, kB = 0x000000ff;
+constexpr unsigned kPcmanfmLinkPixels[] = {
+    kG, kG, kG, kG, kG, kG, kG, kG, kG, kB,  //
+    kG, kW, kW, kW, kW, kW, kW, kW, kW, kB,  //
+    kG, kW, kB, kB, kB, kB, kB, kW, kW, kB,  //
+    kG, kW, kB, kB, kB, kB, kW, kW, kW, kB,  //
+    kG, kW, kB, kB, kB, kB, kB, kW, kW, kB,  //
+    kG, kW, kB, kB, kB, kB, kB, kB, kW, kB,  //
+    kG, kW, kB, kW, kW, kB, kB, kB, kW, kB,  //
+    kG, kW, kW, kW, kW, kB, kB, kB, kW, kB,  //
+    kG, kW, kW, kW, kW, kW, kW, kW, kW, kB,  //
+    kB, kB, kB, kB, kB, kB, kB, kB, kB, kB,  //
+};
+constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}}};
+
+// KDE's file manager draws a link's emblem at 16 px in the icon's bottom right corner, one
+// pixel in, over a link and a broken link alike (Dolphin 22.12.3 under breeze); over a
+// thumbnail it is placed from the picture drawn (DolphinDrawing.h).
+constexpr Emblems kDolphinLink = {{{"emblem-symbolic-link", 16, 15, 15}, {}}};
+
+// In FileManager's order. Each rule is as seen on the version named, at 32 px in its icon
+// view (Nautilus: its list view, the one with 32 px icons), by scripts/compare-file-managers.
 constexpr std::array<FileManagerProfile, 7> kProfiles = {{
-    {"Nautilus", "43.2", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true,
-     true, true, false, ThumbnailFrame::kNone, false, false, false},
-    {"Thunar", "4.18.4", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone, false, false, false},
-    {"Dolphin", "22.12.3", ThemeSource::kKdeGlobals, kDolphinLinkEmblem,
-     "application-octet-stream", kDolphinLinkEmblem, true, true, false, false, true, false,
-     ThumbnailFrame::kSoftShadow, true, true, true},
-    {"PCManFM", "1.3.2", ThemeSource::kGtk2, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone, false, false, false},
-    {"PCManFM-Qt", "1.2.1", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, false,
-     false, true, false, ThumbnailFrame::kNone, false, false, false},
-    {"Nemo", "5.6.4", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true, true,
-     true, false, ThumbnailFrame::kNone, false, false, false},
-    {"Caja", "1.26.1", ThemeSource::kGtk, kNoEmblem, nullptr, kNoEmblem, true, true, true, true,
-     true, false, ThumbnailFrame::kNone, false, false, false},
+    {.name = "Nautilus",
+     .measured_on = "43.2",
+     .theme_source = ThemeSource::kGtk,
+     .link_emblems = kNoEmblems,
+     .broken_link_icon = nullptr,
+     .broken_link_emblems = kNoEmblems,
+     .emblems_on_picture = false,
+     .special_folders = SpecialFolderIcons::kGio,
+     .desktop_file_icons = false,
+     .custom_icon = true,
+     .custom_icon_name = true,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = true},
+    {.name = "Thunar",
+     .measured_on = "4.18.4",
+     .theme_source = ThemeSource::kGtk,
+     .link_emblems = {{kThunarLink, {}}},
+     .broken_link_icon = nullptr,
+     .broken_link_emblems = kThunarBrokenLink,
+     .emblems_on_picture = false,
+     .special_folders = SpecialFolderIcons::kNameAlone,
+     .desktop_file_icons = false,
+     .custom_icon = false,
+     .custom_icon_name = false,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = false},
+    {.name = "Dolphin",
+     .measured_on = "22.12.3",
+     .theme_source = ThemeSource::kKdeGlobals,
+     .link_emblems = kDolphinLink,
+     .broken_link_icon = "application-octet-stream",
+     .broken_link_emblems = kDolphinLink,
+     .emblems_on_picture = false,
+     .special_folders = SpecialFolderIcons::kGio,
+     .desktop_file_icons = false,
+     .custom_icon = false,
+     .custom_icon_name = false,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = false,
+     .thumbnail_frame = ThumbnailFrame::kSoftShadow,
+     .images_only_thumbnails = true,
+     .normal_thumbnails_only = true,
+     .desktop_entry_icons = true},
+    {.name = "PCManFM",
+     .measured_on = "1.3.2",
+     .theme_source = ThemeSource::kGtk2,
+     .link_emblems = kPcmanfmLink,
+     .broken_link_icon = "dialog-warning",
+     .broken_link_emblems = kPcmanfmLink,
+     .emblems_on_picture = true,
+     .special_folders = SpecialFolderIcons::kGio,
+     .desktop_file_icons = true,
+     .custom_icon = false,
+     .custom_icon_name = false,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = false},
+    // Not measured here (its Qt icon theme needs a Qt desktop's settings): PCManFM's rules.
+    {.name = "PCManFM-Qt",
+     .measured_on = "",
+     .theme_source = ThemeSource::kGtk,
+     .link_emblems = kPcmanfmLink,
+     .broken_link_icon = "dialog-warning",
+     .broken_link_emblems = kPcmanfmLink,
+     .emblems_on_picture = true,
+     .special_folders = SpecialFolderIcons::kGio,
+     .desktop_file_icons = true,
+     .custom_icon = false,
+     .custom_icon_name = false,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = false},
+    {.name = "Nemo",
+     .measured_on = "5.6.4",
+     .theme_source = ThemeSource::kGtk,
+     .link_emblems = kNoEmblems,
+     .broken_link_icon = nullptr,
+     .broken_link_emblems = kNoEmblems,
+     .emblems_on_picture = false,
+     .special_folders = SpecialFolderIcons::kGio,
+     .desktop_file_icons = false,
+     .custom_icon = true,
+     .custom_icon_name = true,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = false},
+    {.name = "Caja",
+     .measured_on = "1.26.1",
+     .theme_source = ThemeSource::kGtk,
+     .link_emblems = kNoEmblems,
+     .broken_link_icon = nullptr,
+     .broken_link_emblems = kNoEmblems,
+     .emblems_on_picture = false,
+     .special_folders = SpecialFolderIcons::kGio,
+     .desktop_file_icons = false,
+     .custom_icon = true,
+     .custom_icon_name = true,
+     .thumbnail_link_targets = true,
+     .thumbnails_scaled_at_centres = false},
 }};
 
 struct KnownName {

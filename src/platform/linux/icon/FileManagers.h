@@ -2,6 +2,7 @@
 // which of them is this user's.
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string_view>
 
@@ -14,22 +15,34 @@ enum class ThemeSource {
     kKdeGlobals,  // kdeglobals' [Icons] Theme, as KDE's frameworks read it
 };
 
-enum class Corner { kTopLeft, kTopRight, kBottomLeft, kBottomRight };
-
-// A theme icon drawn over an entry's 32 px icon: `size` pixels square, in `corner`, its
-// edges `inset` pixels in from the icon's. No icon name: nothing is drawn.
+// An emblem drawn over an entry's 32 px icon, `size` pixels square, its top left corner at
+// (`left`, `top`) from the icon's, or from the picture's where the profile says so (a
+// thumbnail narrower than the icon): a theme icon by name, or a picture of the file
+// manager's own (`size` x `size` pixels, 0xRRGGBBAA, in rows). A file manager may draw an
+// emblem partly beyond the icon; only what lies within it is kept. Neither: none drawn.
 struct Emblem {
     const char* icon_name = nullptr;
     int size = 0;
-    Corner corner = Corner::kBottomRight;
-    int inset = 0;
+    int left = 0;
+    int top = 0;
+    const unsigned* pixels = nullptr;
+};
+
+// The emblems over one icon, drawn in order.
+using Emblems = std::array<Emblem, 2>;
+
+// How the home folder and the XDG special folders (Documents, Music, ...) are drawn.
+enum class SpecialFolderIcons {
+    kGio,        // GIO's icon for them (user-home, folder-documents, ... then folder), the
+                 // names looked up together, so a theme's plain folder beats an inherited
+                 // theme's special one
+    kNameAlone,  // their own name alone, in the theme and every theme it falls back on,
+                 // then the plain folder
 };
 
 // What a file manager draws around a thumbnail at 32 px.
 enum class ThumbnailFrame {
     kNone,
-    kShadowed,  // a one-pixel dark outline and a soft shadow below and to the right
-    kRounded,   // corners rounded off
     // An opaque picture made smaller to fit inside a soft shadow 3 px wide that falls one
     // pixel low; one with transparent pixels drawn bare (see DolphinThumbnail).
     kSoftShadow,
@@ -40,33 +53,36 @@ struct FileManagerProfile {
     const char* name;
     const char* measured_on;
     ThemeSource theme_source;
-    // A link to an existing entry: its target's icon with this emblem.
-    Emblem link_emblem;
-    // A broken link: this icon in place of GIO's (none: GIO's), with this emblem.
+    // A link to an existing entry: its target's icon with these emblems.
+    Emblems link_emblems;
+    // A broken link: this theme icon (none: GIO's for it, inode-symlink) with these emblems.
     const char* broken_link_icon;
-    Emblem broken_link_emblem;
-    // The user's XDG special folders (Documents, Music, ...) drawn with their own icons
-    // (folder-documents, ...), as GIO names them; otherwise the plain folder icon.
-    bool special_folder_icons;
-    // The home folder drawn as user-home, as GIO names it; otherwise the plain folder.
-    bool home_folder_icon;
+    Emblems broken_link_emblems;
+    // Emblems are placed from the corner of the picture drawn (a thumbnail is centred and
+    // may be narrower than the icon) rather than from the icon's.
+    bool emblems_on_picture;
+    SpecialFolderIcons special_folders;
+    // A desktop file (.desktop) drawn with the theme icon its Icon= key names.
+    bool desktop_file_icons;
     // metadata::custom-icon (a file's URI) and metadata::custom-icon-name (a theme icon)
     // set on an entry, e.g. with `gio set`, replace its icon.
     bool custom_icon;
     bool custom_icon_name;
     // A link to a file with a thumbnail shows the target's thumbnail.
     bool thumbnail_link_targets;
-    // Thumbnails read from the shared cache's "large" folder (256 px) before "normal".
-    bool large_thumbnails_first;
-    ThumbnailFrame thumbnail_frame;
+    // Thumbnails scaled down by interpolating at each pixel's centre, as cairo paints them
+    // (ScaledAtCentres); otherwise as gdk-pixbuf's bilinear scaling does.
+    bool thumbnails_scaled_at_centres;
+    ThumbnailFrame thumbnail_frame = ThumbnailFrame::kNone;
     // Only images get a thumbnail: a cached one of another file (a PDF's, a video's) is
     // not shown.
-    bool images_only_thumbnails;
+    bool images_only_thumbnails = false;
     // Thumbnails come from the shared cache's `normal` folder only, else from the image.
-    bool normal_thumbnails_only;
-    // A desktop file shows the icon its `Icon=` names, a folder the one its `.directory`
-    // names; a name the theme lacks shows the theme's "unknown" icon.
-    bool desktop_entry_icons;
+    bool normal_thumbnails_only = false;
+    // A desktop file shows the icon its `Icon=` names (a theme icon or a picture file), a
+    // folder the one its `.directory` names; a name the theme lacks shows the theme's
+    // "unknown" icon.
+    bool desktop_entry_icons = false;
 };
 
 // The profile of `manager`.

@@ -8,38 +8,37 @@
 
 namespace {
 
-// A picture larger than an icon, scaled down to fit with the alpha channel in the scaling
-// (which weighs each pixel by it): a picture without one gets it, opaque, first.
-GObjectPtr<GdkPixbuf> ScaledToFit(GdkPixbuf* picture, int width, int height)
+// `picture` itself where it fits, else its copy in `*scaled`, scaled down to fit with the
+// alpha channel in the scaling (which weighs each pixel by it): a picture without one gets
+// it, opaque, first. Null when a copy cannot be made.
+GdkPixbuf* Fitted(GdkPixbuf* picture, GObjectPtr<GdkPixbuf>* scaled)
 {
+    const PictureSize size = {gdk_pixbuf_get_width(picture), gdk_pixbuf_get_height(picture)};
+    if (size.width <= kIconSize && size.height <= kIconSize)
+        return picture;
     const bool has_alpha = gdk_pixbuf_get_has_alpha(picture);
     const GObjectPtr<GdkPixbuf> with_alpha(
         has_alpha ? nullptr : gdk_pixbuf_add_alpha(picture, FALSE, 0, 0, 0));
     GdkPixbuf* source = has_alpha ? picture : with_alpha.get();
     if (source == nullptr)
         return nullptr;
-    const double scale = double(kIconSize) / std::max(width, height);
-    const int fit_width = std::max(1, int(width * scale + 0.5));
-    const int fit_height = std::max(1, int(height * scale + 0.5));
-    return GObjectPtr<GdkPixbuf>(
-        gdk_pixbuf_scale_simple(source, fit_width, fit_height, GDK_INTERP_BILINEAR));
-}
-
-// `picture` itself where it fits, else its copy in `*scaled`, scaled down to fit; null
-// when that copy cannot be made.
-GdkPixbuf* Fitted(GdkPixbuf* picture, GObjectPtr<GdkPixbuf>* scaled)
-{
-    const int width = gdk_pixbuf_get_width(picture);
-    const int height = gdk_pixbuf_get_height(picture);
-    if (width <= kIconSize && height <= kIconSize)
-        return picture;
-    *scaled = ScaledToFit(picture, width, height);
+    const PictureSize fit = FittedSize(size, kIconSize);
+    scaled->reset(gdk_pixbuf_scale_simple(source, fit.width, fit.height, GDK_INTERP_BILINEAR));
     return scaled->get();
 }
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture)
+PictureSize FittedSize(PictureSize size, int edge)
+{
+    if (size.width <= edge && size.height <= edge)
+        return size;
+    const double scale = double(edge) / std::max(size.width, size.height);
+    return {std::max(1, int(size.width * scale + 0.5)),
+            std::max(1, int(size.height * scale + 0.5))};
+}
+
+GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture, CanvasPlace* place)
 {
     GObjectPtr<GdkPixbuf> scaled;
     GdkPixbuf* fitted = Fitted(picture, &scaled);
@@ -56,14 +55,15 @@ GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture)
     gdk_pixbuf_fill(canvas.get(), 0);
     const int width = gdk_pixbuf_get_width(source);
     const int height = gdk_pixbuf_get_height(source);
-    gdk_pixbuf_copy_area(source, 0, 0, width, height, canvas.get(), (kIconSize - width) / 2,
-                         (kIconSize - height) / 2);
+    const CanvasPlace centred = {(kIconSize - width) / 2, (kIconSize - height) / 2};
+    gdk_pixbuf_copy_area(source, 0, 0, width, height, canvas.get(), centred.left, centred.top);
+    if (place != nullptr)
+        *place = centred;
     return canvas;
 }
 
 status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
 {
-    // A picture that fits is read as it is: one pass from the loader's pixels to the icon.
     GObjectPtr<GdkPixbuf> scaled;
     GdkPixbuf* fitted = Fitted(picture, &scaled);
     if (fitted == nullptr)

@@ -7,10 +7,11 @@ namespace {
 
 bool IsSpecialFolder(std::string_view path)
 {
+    if (path == g_get_home_dir())
+        return true;
     for (int dir = 0; dir < G_USER_N_DIRECTORIES; ++dir) {
         const char* special = g_get_user_special_dir(GUserDirectory(dir));
-        // GLib gives the home folder for a folder user-dirs.dirs names as $HOME/.
-        if (special != nullptr && path == special && path != g_get_home_dir())
+        if (special != nullptr && path == special)
             return true;
     }
     return false;
@@ -18,10 +19,12 @@ bool IsSpecialFolder(std::string_view path)
 
 }  // namespace
 
-GObjectPtr<GIcon> PlainFolderIcon(const char* path, const FileManagerProfile& profile)
+GObjectPtr<GIcon> SpecialFolderIcon(const char* path, GIcon* gio_icon,
+                                    const FileManagerProfile& profile)
 {
-    const bool plain = path == std::string_view(g_get_home_dir())
-                           ? !profile.home_folder_icon
-                           : !profile.special_folder_icons && IsSpecialFolder(path);
-    return GObjectPtr<GIcon>(plain ? g_themed_icon_new_with_default_fallbacks("folder") : nullptr);
+    if (profile.special_folders == SpecialFolderIcons::kGio || !IsSpecialFolder(path))
+        return nullptr;
+    const gchar* const* names =
+        G_IS_THEMED_ICON(gio_icon) ? g_themed_icon_get_names(G_THEMED_ICON(gio_icon)) : nullptr;
+    return GObjectPtr<GIcon>(names && names[0] ? g_themed_icon_new(names[0]) : nullptr);
 }

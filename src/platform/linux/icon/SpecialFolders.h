@@ -1,5 +1,5 @@
 // SpecialFolders.h: the home folder and the XDG special folders, which file managers draw
-// with icons of their own or as plain folders.
+// with icons of their own, each in its own way.
 #pragma once
 
 #include <gio/gio.h>
@@ -7,7 +7,8 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/FileManagers.h"
 
-// The plain folder icon where the folder at `path` is one GIO gives an icon of its own
-// (the home folder, an XDG special folder) but `profile`'s file manager draws it plainly;
-// null otherwise.
-GObjectPtr<GIcon> PlainFolderIcon(const char* path, const FileManagerProfile& profile);
+// The icon names `profile`'s file manager looks up for the folder at `path` where it is
+// the home folder or an XDG special folder and GIO's icon for it is `gio_icon`: GIO's
+// first name alone; null where GIO's icon stands as it is.
+GObjectPtr<GIcon> SpecialFolderIcon(const char* path, GIcon* gio_icon,
+                                    const FileManagerProfile& profile);

@@ -41,15 +41,20 @@ ThemeState& State()
 // look-up, since GTK loads the theme at its first and reloads what has changed later.
 
 // GIO's names and the kind, whose generic icon stands in when the theme has none of them,
-// and the emblem drawn over it.
-std::string CacheKey(GIcon* names, IconKind kind, const Emblem& emblem)
+// and the emblems drawn over it.
+std::string CacheKey(GIcon* names, IconKind kind, const Emblems& emblems)
 {
     const GChars text(names ? g_icon_to_string(names) : nullptr);
     std::string key = text ? text.get() : "";
     key += char('0' + int(kind));
-    if (emblem.icon_name != nullptr) {
-        key += std::string("\n") + emblem.icon_name + " " + std::to_string(emblem.size) + " " +
-               std::to_string(int(emblem.corner)) + " " + std::to_string(emblem.inset);
+    for (const Emblem& emblem : emblems) {
+        if (emblem.icon_name != nullptr) {
+            key += std::string("\n") + emblem.icon_name + " " + std::to_string(emblem.size) +
+                   " " + std::to_string(emblem.left) + " " + std::to_string(emblem.top);
+        } else if (emblem.pixels != nullptr) {
+            key += "\n" + std::to_string(reinterpret_cast<std::uintptr_t>(emblem.pixels)) + " " +
+                   std::to_string(emblem.left) + " " + std::to_string(emblem.top);
+        }
     }
     return key;
 }
@@ -103,7 +108,7 @@ bool OverPixelBound(const std::string& bytes)
 
 
 
-status_t Load(GtkIconInfo* info, const Emblem& emblem, MappedIcon* icon)
+status_t Load(GtkIconInfo* info, const Emblems& emblems, MappedIcon* icon)
 {
     if (const status_t checked = CheckIconFile(info); checked != B_OK)
         return checked;
@@ -111,7 +116,8 @@ status_t Load(GtkIconInfo* info, const Emblem& emblem, MappedIcon* icon)
     const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
     if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
         return loaded;
-    return MapWithEmblem(pixbuf.get(), FileManagerIconTheme(), emblem, icon);
+    return MapWithEmblems(pixbuf.get(), FileManagerIconTheme(), emblems,
+                          UsersProfile().emblems_on_picture, icon);
 }
 
 }  // namespace
@@ -158,9 +164,9 @@ GtkIconTheme* FileManagerIconTheme()
     return state.theme.get();
 }
 
-status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const MappedIcon** icon)
+status_t ThemeIcon(GIcon* names, IconKind kind, const Emblems& emblems, const MappedIcon** icon)
 {
-    std::string key = CacheKey(names, kind, emblem);
+    std::string key = CacheKey(names, kind, emblems);
     auto& icons = State().icons;
     auto found = icons.find(key);
     if (found == icons.end()) {
@@ -170,7 +176,7 @@ status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const Mapp
             return found_info;
         if (info) {
             mapped.emplace();
-            if (const status_t loaded = Load(info.get(), emblem, &*mapped); loaded != B_OK)
+            if (const status_t loaded = Load(info.get(), emblems, &*mapped); loaded != B_OK)
                 return loaded;  // not kept: the next entry tries again
         }
         found = icons.emplace(std::move(key), mapped).first;

@@ -13,12 +13,12 @@
 
 // Sets `*icon` to the theme's icon for `names` (GIO's icon of an entry, may be nullptr)
 // or, when the theme has none of them, to its generic icon for `kind`; to nullptr when
-// it has neither; with `emblem` drawn over it. Fails with a status when the theme has the
-// icon or emblem but it cannot be read or decoded or is over the bounds of an untrusted
+// it has neither; with `emblems` drawn over it. Fails with a status when the theme has the
+// icon or an emblem but it cannot be read or decoded or is over the bounds of an untrusted
 // image, and before any look-up while a cache of the theme is spoilt or cannot be read
 // (see ThemeCaches.h). Files are read through the file system in use. Mapped icons are
 // kept, so each is loaded once.
-status_t ThemeIcon(GIcon* names, IconKind kind, const Emblem& emblem, const MappedIcon** icon);
+status_t ThemeIcon(GIcon* names, IconKind kind, const Emblems& emblems, const MappedIcon** icon);
 
 // The icon theme of the user's file manager (or the test's), made at the first call.
 GtkIconTheme* FileManagerIconTheme();

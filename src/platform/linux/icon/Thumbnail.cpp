@@ -20,6 +20,9 @@ namespace {
 
 // A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
 constexpr int kThumbnailEdge = 128;
+// A cached thumbnail is read at its own size up to the cache's large one, 256 px (which
+// Nautilus writes and scales down from itself).
+constexpr int kLargeThumbnailEdge = 256;
 
 // A file descriptor of `files`, closed with its scope.
 struct OpenFile {
@@ -126,9 +129,16 @@ const char* PixbufFormat(const char* content_type)
     return found == formats.end() ? nullptr : found->second.c_str();
 }
 
-int Fitted(int length, int edge)
+// What a loader may make of a picture: at most `fit_edge` pixels a side, scaled down while
+// decoding; `refused` once the picture is over the pixel limit.
+struct LoadLimits {
+    int fit_edge;
+    bool refused = false;
+};
+
+int Fitted(int length, int edge, int fit_edge)
 {
-    return std::max(1, int((std::int64_t(length) * kThumbnailEdge + edge / 2) / edge));
+    return std::max(1, int((std::int64_t(length) * fit_edge + edge / 2) / edge));
 }
 
 // Whether a loader's format draws its pictures at any size asked (SVG).
@@ -142,17 +152,20 @@ bool Scalable(GdkPixbufLoader* loader)
 // raster image over the pixel limit (a size of 0 stops the loader) and scales a large one
 // down, which the JPEG loader does while decoding and a vector format by drawing at that
 // size, whatever size it claims.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer refused)
+void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
+    auto* limits = static_cast<LoadLimits*>(data);
     if (width <= 0 || height <= 0 ||
         (!Scalable(loader) && std::int64_t(width) * height > kMaxImagePixels)) {
-        *static_cast<bool*>(refused) = true;
+        limits->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;
     }
     const int edge = std::max(width, height);
-    if (edge > kThumbnailEdge)
-        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge), Fitted(height, edge));
+    if (edge > limits->fit_edge) {
+        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge, limits->fit_edge),
+                                   Fitted(height, edge, limits->fit_edge));
+    }
 }
 
 // Hands the loader the file's bytes block by block: first those already read into `bytes`,
@@ -196,10 +209,12 @@ bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, bool& 
 // not a whole picture within the limits, with `failed` set when the loader made no picture
 // of the bytes (not when it was stopped for the picture's size, nor when reading failed).
 GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const OpenFile& file,
-                             std::size_t size, std::string& bytes, bool& failed, int* read_error)
+                             std::size_t size, int fit_edge, std::string& bytes, bool& failed,
+                             int* read_error)
 {
-    bool refused = false;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &refused);
+    LoadLimits limits{fit_edge};
+    bool& refused = limits.refused;
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &limits);
     const bool fed = Fed(file, size, loader.get(), refused, bytes, read_error);
     // A loader must be closed, whatever happened, before it goes. A loader that takes the
     // bytes whole (SVG) learns the size only now, and may hand over a picture even when
@@ -212,13 +227,13 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const Op
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }
 
-// Sets `picture` to the picture in the file at `path`, fitted within the normal thumbnail
-// size and turned upright, or to null when it is not a whole picture within the limits.
+// Sets `picture` to the picture in the file at `path`, fitted within `fit_edge` pixels a
+// side and turned upright, or to null when it is not a whole picture within the limits.
 // Read by the named gdk-pixbuf format, which saves guessing the format from the bytes;
 // when that format fails on them (a file under a misleading name), or with no format
 // named, by the format gdk-pixbuf guesses. A picture refused for its size stays refused.
 // The status of the open, fstat or read that failed.
-status_t Decoded(FileSystem& files, const char* path, const char* format,
+status_t Decoded(FileSystem& files, const char* path, const char* format, int fit_edge,
                  GObjectPtr<GdkPixbuf>* picture)
 {
     picture->reset();
@@ -235,14 +250,14 @@ status_t Decoded(FileSystem& files, const char* path, const char* format,
     if (format != nullptr) {
         const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
         if (named)
-            *picture = Loaded(named, file, size, bytes, failed, &read_error);
+            *picture = Loaded(named, file, size, fit_edge, bytes, failed, &read_error);
         if (read_error != 0)
             return StatusFromErrno(read_error);
         if (!failed)
             return B_OK;
     }
     const GObjectPtr<GdkPixbufLoader> guessing(gdk_pixbuf_loader_new());
-    *picture = Loaded(guessing, file, size, bytes, failed, &read_error);
+    *picture = Loaded(guessing, file, size, fit_edge, bytes, failed, &read_error);
     return read_error != 0 ? StatusFromErrno(read_error) : B_OK;
 }
 
@@ -274,12 +289,12 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
     const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
-        return Decoded(files, cached, nullptr, thumbnail);
+        return Decoded(files, cached, nullptr, kLargeThumbnailEdge, thumbnail);
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return B_OK;
-    return Decoded(files, path.c_str(), format, thumbnail);
+    return Decoded(files, path.c_str(), format, kThumbnailEdge, thumbnail);
 }
 
 namespace {
@@ -298,7 +313,7 @@ status_t NormalCachedThumbnail(FileSystem& files, const std::string& path,
     if (files.Access(cached.c_str(), F_OK) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     GObjectPtr<GdkPixbuf> found;
-    if (const status_t decoded = Decoded(files, cached.c_str(), "png", &found); decoded != B_OK)
+    if (const status_t decoded = Decoded(files, cached.c_str(), "png", kThumbnailEdge, &found); decoded != B_OK)
         return decoded;
     const char* named = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::URI") : nullptr;
     const char* mtime = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::MTime") : nullptr;
@@ -320,7 +335,7 @@ status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const s
     if (const status_t cached = NormalCachedThumbnail(files, path, link, thumbnail);
         cached != B_OK || *thumbnail)
         return cached;
-    return Decoded(files, path.c_str(), format, thumbnail);
+    return Decoded(files, path.c_str(), format, kThumbnailEdge, thumbnail);
 }
 
 bool IsReadableImage(GFileInfo* info)
@@ -330,5 +345,5 @@ bool IsReadableImage(GFileInfo* info)
 
 status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture)
 {
-    return Decoded(files, path, nullptr, picture);
+    return Decoded(files, path, nullptr, kThumbnailEdge, picture);
 }

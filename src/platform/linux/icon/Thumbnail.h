@@ -26,10 +26,11 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown);
 // Sets `*thumbnail` to the thumbnail of the regular file at `path`, whose lstat is `link`
 // and whose GIO `info` holds kThumbnailAttributes: a valid one from the shared thumbnail
 // cache, else one made from an image gdk-pixbuf reads, at most the cache's normal size
-// (128 px). Null where the file manager shows the icon: for a file whose thumbnailing
-// failed, and for an image that is too large, broken or not an image at all. The file and
-// the cached thumbnail are read through `files`; a failed open, fstat or read is its
-// status. Never writes to the cache.
+// (128 px); a cached one is read at its own size up to the large size (256 px). Null where
+// the file manager shows the icon: for a file whose thumbnailing failed, and for an image
+// that is too large, broken or not an image at all. The file and the cached thumbnail are
+// read through `files`; a failed open, fstat or read is its status. Never writes to the
+// cache.
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
                         GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
 

@@ -14,6 +14,7 @@
 #include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/icon/CustomIcon.h"
 #include "platform/linux/icon/DesktopEntryIcon.h"
+#include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/DolphinDrawing.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/FileManagers.h"
@@ -22,12 +23,18 @@
 #include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/Thumbnail.h"
+#include "platform/linux/icon/ThumbnailScaling.h"
 
 namespace {
 
-// GIO's icon names and file type: everything the choice of a theme icon needs.
-constexpr char kEntryAttributes[] =
-    G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE;
+// GIO's icon names, file type, content type and size: everything the choice of a theme
+// icon needs.
+constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
+    "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
+    "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
+
+// A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
+constexpr goffset kMaxDesktopFileBytes = 1 << 20;
 
 // Sets `*info` to GIO's answer for `attributes` of `file`, which always include the type.
 // A query that fails (a stat of GIO's failing, the entry gone) is the status of its error.
@@ -82,7 +89,7 @@ IconKind KindOf(GFileInfo* info)
 struct Shown {
     std::string path;
     struct stat st;
-    Emblem emblem;
+    Emblems emblems;
     bool broken = false;
 };
 
@@ -104,11 +111,11 @@ status_t ShownEntry(FileSystem& files, const char* path, const struct stat& entr
     if (!real) {
         if (!Dangles(errno))
             return StatusFromErrno(errno);
-        shown->emblem = profile.broken_link_emblem;
+        shown->emblems = profile.broken_link_emblems;
         shown->broken = true;
         return B_OK;
     }
-    shown->emblem = profile.link_emblem;
+    shown->emblems = profile.link_emblems;
     if (profile.thumbnail_link_targets) {
         shown->path = real.get();
         shown->st = target;
@@ -139,13 +146,13 @@ status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManager
 }
 
 // `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
-status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblem& emblem, MappedIcon* icon)
+status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, MappedIcon* icon)
 {
     PictureArea drawn;
     const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(thumbnail, &drawn);
     if (!framed)
         return B_NO_MEMORY;
-    if (emblem.icon_name) {
+    if (const Emblem& emblem = emblems.front(); emblem.icon_name) {
         GObjectPtr<GdkPixbuf> picture;
         if (const status_t loaded = LoadEmblem(FileManagerIconTheme(), emblem.icon_name,
                                                DolphinThumbnailEmblemSize(drawn), &picture);
@@ -187,22 +194,28 @@ status_t DesktopEntryNames(FileSystem& files, const char* path, const struct sta
     return B_OK;
 }
 
-// The icon names the theme is asked for: a custom icon's, the plain folder's for a special
-// folder the file manager draws plainly, else GIO's (null where GIO has none).
-GObjectPtr<GIcon> IconNames(const char* path, GFileInfo* info, CustomIcon& custom,
-                            const Shown& shown, const FileManagerProfile& profile)
+// The icon names the theme is asked for: a custom icon's, the file manager's own for a
+// broken link, a desktop file or a special folder, else GIO's (null where GIO has none).
+GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* info,
+                            CustomIcon& custom, const FileManagerProfile& profile)
 {
     if (custom.names)
         return std::move(custom.names);
-    if (shown.broken && profile.broken_link_icon)
+    if (shown.broken && profile.broken_link_icon != nullptr)
         return GObjectPtr<GIcon>(g_themed_icon_new(profile.broken_link_icon));
-    if (g_file_info_get_file_type(info) == G_FILE_TYPE_DIRECTORY) {
-        if (GObjectPtr<GIcon> plain = PlainFolderIcon(path, profile))
-            return plain;
-    }
     GIcon* names = g_file_info_has_attribute(info, G_FILE_ATTRIBUTE_STANDARD_ICON)
                        ? g_file_info_get_icon(info)
                        : nullptr;
+    const GFileType type = g_file_info_get_file_type(info);
+    if (type == G_FILE_TYPE_DIRECTORY) {
+        if (GObjectPtr<GIcon> special = SpecialFolderIcon(path, names, profile))
+            return special;
+    }
+    if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
+        g_file_info_get_size(info) <= kMaxDesktopFileBytes) {
+        if (GObjectPtr<GIcon> own = DesktopFileIcon(path, g_file_info_get_content_type(info)))
+            return own;
+    }
     return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
 }
 
@@ -224,15 +237,21 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
     if (custom.picture)
-        return MapWithEmblem(custom.picture.get(), FileManagerIconTheme(), shown.emblem, icon);
+        return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
+                              profile.emblems_on_picture, icon);
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
         if (const status_t made = ShownThumbnail(files, shown, profile, &thumbnail); made != B_OK)
             return made;
         if (thumbnail) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
-                return MapDolphinThumbnail(thumbnail.get(), shown.emblem, icon);
-            return MapWithEmblem(thumbnail.get(), FileManagerIconTheme(), shown.emblem, icon);
+                return MapDolphinThumbnail(thumbnail.get(), shown.emblems, icon);
+            if (profile.thumbnails_scaled_at_centres)
+                thumbnail = ScaledAtCentres(thumbnail.get(), kIconSize);
+            if (!thumbnail)
+                return B_NO_MEMORY;
+            return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
+                                  profile.emblems_on_picture, icon);
         }
     }
     const IconKind kind = KindOf(info.get());
@@ -240,9 +259,9 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (const status_t read = DesktopEntryNames(files, path, entry, profile, &names); read != B_OK)
         return read;
     if (!names)
-        names = IconNames(path, info.get(), custom, shown, profile);
+        names = IconNames(path, shown, info.get(), custom, profile);
     const MappedIcon* themed = nullptr;
-    if (const status_t found = ThemeIcon(names.get(), kind, shown.emblem, &themed); found != B_OK)
+    if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
     return B_OK;

@@ -1,0 +1,13 @@
+// FileManagerProbe.cpp: prints which file manager this process draws icons for and the
+// icon theme it takes from that file manager's source, for tests that run it with
+// settings of their own.
+#include <cstdio>
+
+#include "platform/linux/icon/FileManagerTheme.h"
+
+int main()
+{
+    const FileManagerProfile& profile = UsersProfile();
+    std::printf("%s %s\n", profile.name, FileManagerIconThemeName(profile).c_str());
+    return 0;
+}

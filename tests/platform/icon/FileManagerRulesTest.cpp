@@ -1,0 +1,332 @@
+// Each file manager's rules for an entry's icon, on a small theme of solid squares: link
+// emblems and broken links, desktop files, special folders, custom icons, GTK 2's theme.
+#include <gtest/gtest.h>
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/Bitmap.h"
+#include "platform/NodeInfo.h"
+#include "platform/linux/FileSystem.h"
+#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/Palette.h"
+#include "platform/linux/icon/CustomIcon.h"
+#include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/Gtk2ThemeName.h"
+#include "platform/linux/icon/ThemeIcons.h"
+#include "support/TempDir.h"
+#include "support/ThumbnailCache.h"
+
+namespace {
+
+constexpr uint8 kRed = 1 + 36 * 5;
+constexpr uint8 kYellow = 1 + 36 * 5 + 6 * 5;
+constexpr uint8 kCyan = 1 + 6 * 5 + 5;
+constexpr uint8 kMagenta = 1 + 36 * 5 + 5;
+constexpr uint8 kBlue = 1 + 5;
+constexpr uint8 kGreen = 1 + 6 * 5;
+constexpr uint8 kOrange = 1 + 36 * 5 + 6 * 3;
+constexpr uint8 kWhite = 1 + 36 * 5 + 6 * 5 + 5;
+
+// The folders the process's GLib reads at its first use: set by main before any test.
+struct Scratch {
+    TempDir config, cache, work;
+};
+Scratch* scratch = nullptr;
+
+std::string Documents()
+{
+    return scratch->work / "Documents";
+}
+
+// A picture filled with `index` inside the rectangle, `base` elsewhere.
+struct Rect {
+    int left, top, right, bottom;  // right and bottom excluded
+};
+MappedIcon Painted(MappedIcon icon, Rect rect, uint8 index)
+{
+    for (int y = std::max(rect.top, 0); y < std::min(rect.bottom, 32); ++y)
+        for (int x = std::max(rect.left, 0); x < std::min(rect.right, 32); ++x)
+            icon[32 * y + x] = index;
+    return icon;
+}
+MappedIcon Filled(uint8 index)
+{
+    MappedIcon icon;
+    icon.fill(index);
+    return icon;
+}
+
+// PCManFM's link emblem as seen on its screenshots: G grey, W white, B black.
+MappedIcon WithPcmanfmEmblem(MappedIcon icon, int left, int top)
+{
+    static const char* const rows[] = {"GGGGGGGGGB", "GWWWWWWWWB", "GWBBBBBWWB", "GWBBBBWWWB",
+                                       "GWBBBBBWWB", "GWBBBBBBWB", "GWBWWBBBWB", "GWWWWBBBWB",
+                                       "GWWWWWWWWB", "BBBBBBBBBB"};
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 0; x < 10; ++x) {
+            const char c = rows[y][x];
+            const uint8 level = c == 'G' ? 128 : c == 'W' ? 255 : 0;
+            icon[32 * (top + y) + left + x] = PaletteIndex(level, level, level, 255);
+        }
+    }
+    return icon;
+}
+
+// Two themes of solid squares (scalable, so any size is exact): "Rules", falling back on
+// "RulesParent", which alone has the Documents folder's own icon.
+class RulesTheme {
+public:
+    RulesTheme()
+    {
+        Theme("Rules", "RulesParent",
+              {{"text-x-generic", "#ff0000"},
+               {"folder", "#0000ff"},
+               {"inode-symlink", "#ff00ff"},
+               {"dialog-warning", "#ff9900"},
+               {"application-x-desktop", "#00ffff"},
+               {"fixture-app", "#00ff00"},
+               {"emblem-symbolic-link", "#ffff00"},
+               {"emblem-unreadable", "#00ffff"}});
+        Theme("RulesParent", "hicolor", {{"folder-documents", "#ffffff"}});
+        Theme("hicolor", "", {});
+    }
+    const std::string& SearchPath() const { return dir_.Path(); }
+
+private:
+    void Theme(const std::string& name, const std::string& parent,
+               const std::vector<std::pair<std::string, std::string>>& icons)
+    {
+        const std::string folder = dir_ / name;
+        std::filesystem::create_directories(folder + "/scalable");
+        std::ofstream(folder + "/index.theme")
+            << "[Icon Theme]\nName=" << name << "\nInherits=" << parent
+            << "\nDirectories=scalable\n\n[scalable]\nSize=32\nMinSize=1\nMaxSize=512\n"
+               "Type=Scalable\n";
+        for (const auto& [icon, colour] : icons) {
+            std::ofstream(folder + "/scalable/" + icon + ".svg")
+                << "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'>"
+                   "<rect width='16' height='16' fill='"
+                << colour << "'/></svg>\n";
+        }
+    }
+
+    TempDir dir_;
+};
+
+class FileManagerRules : public testing::Test {
+protected:
+    FileManagerRules()
+    {
+        UseIconTheme({theme_.SearchPath()}, "Rules");
+        std::ofstream(dir_ / "a.txt") << "hello\n";
+        EXPECT_EQ(symlink((dir_ / "a.txt").c_str(), (dir_ / "link").c_str()), 0);
+        EXPECT_EQ(symlink((dir_ / "missing").c_str(), (dir_ / "broken").c_str()), 0);
+        std::ofstream(dir_ / "app.desktop")
+            << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=fixture-app\n";
+        std::ofstream(dir_ / "path.desktop")
+            << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon="
+            << (dir_ / "a.png") << "\n";
+        // A 32 x 16 photo, centred 8 pixels down, and a link to it.
+        GdkPixbuf* photo = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 32, 16);
+        gdk_pixbuf_fill(photo, 0x0000ffff);
+        gdk_pixbuf_save(photo, (dir_ / "photo.png").c_str(), "png", nullptr, nullptr);
+        g_object_unref(photo);
+        EXPECT_EQ(symlink((dir_ / "photo.png").c_str(), (dir_ / "photo-link").c_str()), 0);
+    }
+    ~FileManagerRules() override
+    {
+        UseIconTheme({}, {});
+        UseFileManager(std::nullopt);
+    }
+
+    // The icon of `path` as `manager` draws it.
+    MappedIcon IconOf(FileManager manager, const std::string& path)
+    {
+        UseFileManager(manager);
+        UseIconTheme({theme_.SearchPath()}, "Rules");
+        entry_ref ref;
+        EXPECT_EQ(get_ref_for_path(path.c_str(), &ref), B_OK);
+        BBitmap bitmap(BRect(0, 0, 31, 31), 0, B_CMAP8);
+        EXPECT_EQ(BNodeInfo::GetTrackerIcon(&ref, &bitmap, B_LARGE_ICON), B_OK) << path;
+        MappedIcon icon;
+        const auto* bits = static_cast<const uint8*>(bitmap.Bits());
+        for (int y = 0; y < 32; ++y)
+            std::copy_n(bits + bitmap.BytesPerRow() * y, 32, icon.data() + 32 * y);
+        return icon;
+    }
+    std::string At(const char* name) { return dir_ / name; }
+
+    RulesTheme theme_;
+    TempDir dir_;
+};
+
+TEST_F(FileManagerRules, LinksAndBrokenLinksAsEachDrawsThem)
+{
+    const MappedIcon photo = Painted(Filled(kTransparentIndex), {0, 8, 32, 24}, kBlue);
+    const struct {
+        FileManager manager;
+        const char* entry;
+        MappedIcon expected;
+    } cases[] = {
+        // Nautilus: the target's icon, the link's own when broken, no emblem.
+        {FileManager::kNautilus, "link", Filled(kRed)},
+        {FileManager::kNautilus, "broken", Filled(kMagenta)},
+        {FileManager::kNautilus, "photo-link", photo},
+        // Thunar: a 21 px emblem hanging over the bottom right corner; a broken link's
+        // second emblem over the bottom left; the same place over a thumbnail.
+        {FileManager::kThunar, "link", Painted(Filled(kRed), {22, 12, 43, 33}, kYellow)},
+        {FileManager::kThunar, "broken",
+         Painted(Painted(Filled(kMagenta), {-10, 12, 11, 33}, kYellow), {22, 12, 43, 33}, kCyan)},
+        {FileManager::kThunar, "photo-link", Painted(photo, {22, 12, 43, 33}, kYellow)},
+        // PCManFM: its own emblem at the picture's top left; a broken link is a warning.
+        {FileManager::kPcmanfm, "link", WithPcmanfmEmblem(Filled(kRed), 0, 0)},
+        {FileManager::kPcmanfm, "broken", WithPcmanfmEmblem(Filled(kOrange), 0, 0)},
+        {FileManager::kPcmanfm, "photo-link", WithPcmanfmEmblem(photo, 0, 8)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IconOf(c.manager, At(c.entry)), c.expected)
+            << ProfileOf(c.manager).name << " " << c.entry;
+}
+
+TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
+{
+    // Columns of 0, 40, 80 and 255, over and over: at a quarter of the size each pixel's
+    // centre falls between a 40 and an 80, while gdk-pixbuf's scaling averages all four.
+    GdkPixbuf* stripes = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 128, 128);
+    guchar* pixels = gdk_pixbuf_get_pixels(stripes);
+    const guchar levels[] = {0, 40, 80, 255};
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x)
+            std::fill_n(pixels + gdk_pixbuf_get_rowstride(stripes) * y + 3 * x, 3, levels[x % 4]);
+    gdk_pixbuf_save(stripes, At("stripes.png").c_str(), "png", nullptr, nullptr);
+    g_object_unref(stripes);
+    const MappedIcon centres = Filled(PaletteIndex(60, 60, 60, 255));
+    EXPECT_EQ(IconOf(FileManager::kNautilus, At("stripes.png")), centres);
+    EXPECT_NE(IconOf(FileManager::kThunar, At("stripes.png")), centres);
+}
+
+TEST_F(FileManagerRules, ALargeCachedThumbnailIsScaledFromItsOwnSize)
+{
+    // 256 x 171 fits 32 x 21.375: 21 rows from 5 on, where a pass through the normal size
+    // (128 x 86) would give 22.
+    std::ofstream(At("paper.pdf")) << "%PDF-1.4\n";
+    GdkPixbuf* large = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 256, 171);
+    gdk_pixbuf_fill(large, 0xff0000ff);
+    ASSERT_NE(CacheThumbnail(kLargeThumbnails, At("paper.pdf"), large), "");
+    g_object_unref(large);
+    const MappedIcon rows = Painted(Filled(kTransparentIndex), {0, 5, 32, 26}, kRed);
+    EXPECT_EQ(IconOf(FileManager::kNautilus, At("paper.pdf")), rows);
+    EXPECT_EQ(IconOf(FileManager::kThunar, At("paper.pdf")), rows);
+}
+
+TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
+{
+    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("app.desktop")), Filled(kGreen));
+    EXPECT_EQ(IconOf(FileManager::kNautilus, At("app.desktop")), Filled(kCyan));
+    EXPECT_EQ(IconOf(FileManager::kThunar, At("app.desktop")), Filled(kCyan));
+    // An icon named by its path is not read: the type's icon stays.
+    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("path.desktop")), Filled(kCyan));
+    // Nor is a desktop file over a megabyte, also through a link to it.
+    std::ofstream(At("big.desktop"))
+        << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=fixture-app\n"
+        << std::string(1 << 20, '#') << "\n";
+    ASSERT_EQ(symlink(At("big.desktop").c_str(), At("big-link.desktop").c_str()), 0);
+    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("big.desktop")), Filled(kCyan));
+    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("big-link.desktop")),
+              WithPcmanfmEmblem(Filled(kCyan), 0, 0));
+}
+
+TEST_F(FileManagerRules, SpecialFoldersByTheirOwnNameAloneOrWithTheRest)
+{
+    // GIO's names looked up together find this theme's plain folder before the inherited
+    // theme's Documents folder; Thunar asks for the Documents folder's own name alone.
+    EXPECT_EQ(IconOf(FileManager::kNautilus, Documents()), Filled(kBlue));
+    EXPECT_EQ(IconOf(FileManager::kThunar, Documents()), Filled(kWhite));
+    // Any other folder is a folder to both.
+    std::filesystem::create_directory(At("plain"));
+    EXPECT_EQ(IconOf(FileManager::kThunar, At("plain")), Filled(kBlue));
+}
+
+TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
+{
+    const TempDir dir;
+    GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, 8, 8);
+    gdk_pixbuf_fill(picture, 0x00ff00ff);
+    const std::string png = dir / "custom.png";
+    gdk_pixbuf_save(picture, png.c_str(), "png", nullptr, nullptr);
+    g_object_unref(picture);
+    const GObjectPtr<GFile> file(g_file_new_for_path(png.c_str()));
+    const GChars uri(g_file_get_uri(file.get()));
+
+    const GObjectPtr<GFileInfo> with_picture(g_file_info_new());
+    g_file_info_set_attribute_string(with_picture.get(), "metadata::custom-icon", uri.get());
+    const GObjectPtr<GFileInfo> with_name(g_file_info_new());
+    g_file_info_set_attribute_string(with_name.get(), "metadata::custom-icon-name", "starred");
+    const GObjectPtr<GFileInfo> with_missing(g_file_info_new());
+    g_file_info_set_attribute_string(with_missing.get(), "metadata::custom-icon",
+                                     "file:///no/such/icon.png");
+    g_file_info_set_attribute_string(with_missing.get(), "metadata::custom-icon-name", "starred");
+
+    const auto custom_icon_of = [](GFileInfo* info, const FileManagerProfile& profile) {
+        CustomIcon custom;
+        EXPECT_EQ(CustomIconOf(Files(), info, profile, &custom), B_OK);
+        return custom;
+    };
+    const FileManagerProfile& nautilus = ProfileOf(FileManager::kNautilus);
+    const CustomIcon shown = custom_icon_of(with_picture.get(), nautilus);
+    ASSERT_TRUE(shown.picture);
+    EXPECT_EQ(gdk_pixbuf_get_width(shown.picture.get()), 8);
+    const CustomIcon named = custom_icon_of(with_name.get(), nautilus);
+    ASSERT_TRUE(named.names);
+    EXPECT_FALSE(named.picture);
+    const GChars name(g_icon_to_string(named.names.get()));
+    EXPECT_STREQ(name.get(), "starred");
+    // A picture that cannot be read gives way to the name.
+    EXPECT_TRUE(custom_icon_of(with_missing.get(), nautilus).names);
+    // Thunar shows neither.
+    const CustomIcon thunar = custom_icon_of(with_picture.get(), ProfileOf(FileManager::kThunar));
+    EXPECT_FALSE(thunar.picture);
+    EXPECT_FALSE(custom_icon_of(with_name.get(), ProfileOf(FileManager::kThunar)).names);
+}
+
+TEST(Gtk2ThemeName, TheLastSettingOfAGtkrcWins)
+{
+    const struct {
+        const char* rc;
+        std::optional<std::string> expected;
+    } cases[] = {
+        {"gtk-icon-theme-name=\"Papirus\"\n", "Papirus"},
+        {"  gtk-icon-theme-name = \"Papirus Dark\"  \n", "Papirus Dark"},
+        {"gtk-icon-theme-name=\"A\"\ngtk-theme-name=\"B\"\ngtk-icon-theme-name=\"C\"", "C"},
+        {"gtk-theme-name=\"Papirus\"\n", std::nullopt},
+        {"gtk-icon-theme-name=Papirus\n", std::nullopt},  // GTK 2 wants the quotes
+        {"gtk-icon-theme-name=\"unclosed\n", std::nullopt},
+        {"# gtk-icon-theme-name=\"Papirus\"\n", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GtkrcIconThemeName(c.rc), c.expected) << c.rc;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    testing::InitGoogleTest(&argc, argv);
+    Scratch folders;
+    scratch = &folders;
+    std::filesystem::create_directory(Documents());
+    std::ofstream(folders.config / "user-dirs.dirs")
+        << "XDG_DOCUMENTS_DIR=\"" << Documents() << "\"\n";
+    setenv("XDG_CONFIG_HOME", folders.config.Path().c_str(), 1);
+    setenv("XDG_CACHE_HOME", folders.cache.Path().c_str(), 1);
+    g_reload_user_special_dirs_cache();
+    return RUN_ALL_TESTS();
+}
