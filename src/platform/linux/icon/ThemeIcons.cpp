@@ -17,6 +17,7 @@
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/ThemeCaches.h"
 #include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/SvgDrawing.h"
 
 namespace {
 
@@ -115,18 +116,17 @@ bool OverPixelBound(const std::string& bytes)
     return over;
 }
 
-// The icon's file judged as an untrusted image before GTK loads it, read through the file
-// system in use: the status of the failed read; -EFBIG for a file over the byte bound (a
+// The icon's file judged as an untrusted image before it is loaded, read through the file
+// system in use into `bytes` (`vector` set for an SVG): the status of the failed read; -EFBIG for a file over the byte bound (a
 // vector one's is lower) or a raster image whose header claims more than the pixel bound;
 // B_IO_ERROR for a PNG or JPEG cut short, which gdk-pixbuf's loading at a size would take
 // for whole.
-status_t CheckFile(GtkIconInfo* info)
+status_t CheckFile(GtkIconInfo* info, std::string& bytes, bool& vector)
 {
     const char* file = gtk_icon_info_get_filename(info);
+    vector = file != nullptr && (g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz"));
     if (file == nullptr)
         return B_OK;
-    const bool vector = g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz");
-    std::string bytes;
     const std::size_t limit = std::size_t(vector ? kMaxVectorBytes : kMaxImageBytes);
     if (const status_t read = ReadSmallFile(Files(), file, limit, bytes); read != B_OK)
         return read;
@@ -135,13 +135,26 @@ status_t CheckFile(GtkIconInfo* info)
     return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
 }
 
+// An SVG icon is drawn out of the process, as GTK would draw it, bounded in time (see
+// SvgDrawing.h): one over its time bound is the status of ETIMEDOUT. Anything else GTK loads.
 status_t Load(GtkIconInfo* info, MappedIcon* icon)
 {
-    if (const status_t checked = CheckFile(info); checked != B_OK)
+    KeepVectorFormatsOut();
+    std::string bytes;
+    bool vector = false;
+    if (const status_t checked = CheckFile(info, bytes, vector); checked != B_OK)
         return checked;
-    GError* failure = nullptr;
-    const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
-    if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
+    GObjectPtr<GdkPixbuf> pixbuf;
+    status_t loaded = B_OK;
+    if (vector) {
+        if (const status_t ran = DrawSvg(bytes, SvgFit::kIcon, nullptr, &pixbuf, &loaded); ran != B_OK)
+            return ran;
+    } else {
+        GError* failure = nullptr;
+        pixbuf.reset(gtk_icon_info_load_icon(info, &failure));
+        loaded = Loaded(pixbuf.get(), failure);
+    }
+    if (loaded != B_OK)
         return loaded;
     return MapOntoPalette(pixbuf.get(), icon);
 }

@@ -1,0 +1,36 @@
+// ThumbnailFit.cpp: the thumbnail's size, chosen when a loader knows the image's.
+#include "platform/linux/icon/ThumbnailFit.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/linux/icon/ImageBounds.h"
+
+namespace {
+
+int Fitted(int length, int edge)
+{
+    return std::max(1, int((std::int64_t(length) * kThumbnailEdge + edge / 2) / edge));
+}
+
+// Whether a loader's format draws its pictures at any size asked (SVG).
+bool Scalable(GdkPixbufLoader* loader)
+{
+    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
+    return format != nullptr && gdk_pixbuf_format_is_scalable(format);
+}
+
+}  // namespace
+
+void FitThumbnail(GdkPixbufLoader* loader, int width, int height, gpointer refused)
+{
+    if (width <= 0 || height <= 0 ||
+        (!Scalable(loader) && std::int64_t(width) * height > kMaxImagePixels)) {
+        *static_cast<bool*>(refused) = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+        return;
+    }
+    const int edge = std::max(width, height);
+    if (edge > kThumbnailEdge)
+        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge), Fitted(height, edge));
+}
