@@ -21,10 +21,13 @@
 
 namespace {
 
-// Limits set before any untrusted byte is read. The address space is left to the
-// sanitizers, whose shadow memory needs far more than any limit.
+// Limits set before any untrusted byte is read. librsvg draws some filters on a pool of
+// threads, one a processor: held to one, a drawing costs one processor at most and its
+// processor time follows its wall time. The address space is left to the sanitizers,
+// whose shadow memory needs far more than any limit.
 void Limit()
 {
+    setenv("RAYON_NUM_THREADS", "1", 1);
     const rlimit cpu{kDrawingCpuSeconds, kDrawingCpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
 #if !defined(__SANITIZE_ADDRESS__)

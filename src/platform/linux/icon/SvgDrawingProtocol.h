@@ -29,7 +29,7 @@ struct DrawnHeader {
 inline constexpr int kDrawingMilliseconds = 2000;
 // The helper's own limits, set on itself before it reads any byte: processor time (one
 // more second before the kernel kills it outright) and address space, backstops of the
-// wall time limit and of the bytes bound. Drawing a real icon or a megabyte SVG maps
-// far less.
-inline constexpr rlim_t kDrawingCpuSeconds = 2;
+// wall time limit (a drawing is held to one thread) and of the bytes bound. Drawing a
+// real icon or a megabyte SVG maps far less.
+inline constexpr rlim_t kDrawingCpuSeconds = 3;
 inline constexpr rlim_t kDrawingAddressSpace = rlim_t(1) << 30;
