@@ -19,6 +19,15 @@
 #include "platform/linux/icon/ThumbnailFit.h"
 #include "point/PointFormat.h"
 
+// Built with the address sanitizer (GCC says so with a macro, Clang with a feature test).
+#if defined(__SANITIZE_ADDRESS__)
+#define DRAWN_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DRAWN_UNDER_ASAN 1
+#endif
+#endif
+
 namespace {
 
 // Limits set before any untrusted byte is read. librsvg draws some filters on a pool of
@@ -30,7 +39,7 @@ void Limit()
     setenv("RAYON_NUM_THREADS", "1", 1);
     const rlimit cpu{kDrawingCpuSeconds, kDrawingCpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(__SANITIZE_ADDRESS__)
+#if !defined(DRAWN_UNDER_ASAN)
     const rlimit memory{kDrawingAddressSpace, kDrawingAddressSpace};
     setrlimit(RLIMIT_AS, &memory);
 #endif
