@@ -153,8 +153,8 @@ status_t Started(SvgFit fit, const char* format, int input, int output, Child* c
 }
 
 // Reads the helper's answer until it closes its output and ends; kills it once `deadline`
-// has passed (`*timed_out` set), or once the answer is over `limit` bytes. `*wait_status` is its wait
-// status. Fails with the status of a failed poll or read.
+// has passed (`*timed_out` set), or once the answer is over `limit` bytes. `*wait_status`
+// is its wait status. Fails with the status of a failed poll or read.
 status_t Collected(Child& child, int output, Clock::time_point deadline, std::size_t limit,
                    std::string* answer, bool* timed_out, int* wait_status)
 {

@@ -117,10 +117,10 @@ bool OverPixelBound(const std::string& bytes)
 }
 
 // The icon's file judged as an untrusted image before it is loaded, read through the file
-// system in use into `bytes` (`vector` set for an SVG): the status of the failed read; -EFBIG for a file over the byte bound (a
-// vector one's is lower) or a raster image whose header claims more than the pixel bound;
-// B_IO_ERROR for a PNG or JPEG cut short, which gdk-pixbuf's loading at a size would take
-// for whole.
+// system in use into `bytes` (`vector` set for an SVG): the status of the failed read;
+// -EFBIG for a file over the byte bound (a vector one's is lower) or a raster image whose
+// header claims more than the pixel bound; B_IO_ERROR for a PNG or JPEG cut short, which
+// gdk-pixbuf's loading at a size would take for whole.
 status_t CheckFile(GtkIconInfo* info, std::string& bytes, bool& vector)
 {
     const char* file = gtk_icon_info_get_filename(info);

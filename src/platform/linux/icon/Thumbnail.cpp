@@ -1,6 +1,7 @@
 // Thumbnail.cpp: an entry's thumbnail as Nautilus and Thunar draw it, from the shared cache
 // (through GIO) or made from the image, which is untrusted: its size is read from its
-// header, and a picture too large is refused before any pixel is decoded.
+// header, and a picture too large is refused before any pixel is decoded; a vector image is
+// drawn out of the process, bounded in time.
 #include "platform/linux/icon/Thumbnail.h"
 
 #include <fcntl.h>
@@ -11,13 +12,13 @@
 #include <map>
 #include <string>
 
+#include "platform/SmallFile.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/icon/ImageBounds.h"
 #include "platform/linux/icon/ImageEnd.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/SvgDrawing.h"
 #include "platform/linux/icon/ThumbnailFit.h"
-#include "platform/SmallFile.h"
 
 namespace {
 
