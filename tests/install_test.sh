@@ -1,9 +1,9 @@
 #!/bin/sh
 # Installs a build as a package does (DESTDIR, prefix /usr) and checks every file it
-# puts there: the program runs, and the desktop file, icon, metainfo, man pages, licence
-# and the file managers' menu items are the project's own, with the version
-# CMakeLists.txt sets, where a desktop and a distribution look for them, and pass the
-# freedesktop validators. Then installs it straight under a scratch prefix, where the
+# puts there: the program runs (drawing SVGs with its own helper), and the desktop file,
+# icon, metainfo, man pages, licence and the file managers' menu items are the project's
+# own, with the version CMakeLists.txt sets, where a desktop and a distribution look for
+# them, and pass the freedesktop validators. Then installs it straight under a scratch prefix, where the
 # desktop caches must be refreshed so that point files are typed, and uninstalls it:
 # nothing it put stays, and point files are plain text again.
 set -eu
@@ -56,6 +56,26 @@ printf 'hello\n' > "$stage/hello.txt"
 trace=$("$root/bin/quessel" "$stage/hello.txt" | head -n 1)
 [ "$trace" = "ArgvReceived() on $stage/hello.txt" ] || fail "unexpected trace: $trace"
 [ "$(wc -l < "$stage/hello.txt.trelvix")" -eq 1027 ] || fail "no whole point file"
+
+# The installed program draws an SVG with the helper installed with it, not the build
+# folder's: the point file the build's program writes, and none without that helper.
+libexec=$(sed -n 's/^CMAKE_INSTALL_LIBEXECDIR:PATH=//p' "$build/CMakeCache.txt")
+helper=$root/${libexec:-libexec}/quessel/quessel-draw-svg
+test -x "$helper" || fail "no SVG drawing helper in ${libexec:-libexec}/quessel/"
+printf "<svg xmlns='http://www.w3.org/2000/svg' width='16' height='16'><rect width='8' height='16' fill='#0000ff'/></svg>\n" > "$stage/picture.svg"
+scratch() {
+    env HOME="$stage/scratch" XDG_CACHE_HOME="$stage/scratch/cache" XDG_CONFIG_HOME="$stage/scratch/config" \
+        XDG_DATA_HOME="$stage/scratch/data" GSETTINGS_BACKEND=memory "$@" >/dev/null
+}
+scratch "$build/quessel" "$stage/picture.svg"
+mv "$stage/picture.svg.trelvix" "$stage/expected.trelvix"
+scratch "$root/bin/quessel" "$stage/picture.svg"
+cmp -s "$stage/picture.svg.trelvix" "$stage/expected.trelvix" || fail "the installed program drew an SVG otherwise"
+rm "$stage/picture.svg.trelvix"
+mv "$helper" "$helper.away"
+scratch "$root/bin/quessel" "$stage/picture.svg" || true
+test ! -e "$stage/picture.svg.trelvix" || fail "the installed program drew an SVG without its helper"
+mv "$helper.away" "$helper"
 
 # The point file tools, their file type and thumbnailer entry, and their man pages.
 test -x "$root/bin/quessel-thumbnailer" && test -x "$root/bin/quessel-ply" || fail "no point file tools"

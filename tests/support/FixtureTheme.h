@@ -12,10 +12,12 @@
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/Files.h"
 #include "support/Pictures.h"
+#include "support/SvgBomb.h"
 #include "support/TempDir.h"
 
-// Ways an icon file can be there but not load: broken, or over the bounds of an image.
-enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable, kHugePng, kLongPng, kLongSvg };
+// Ways an icon file can be there but not load: broken, or over the bounds of an image
+// (its bytes, pixels or drawing time).
+enum class Spoilt { kTruncatedPng, kBrokenSvg, kUnreadable, kHugePng, kLongPng, kLongSvg, kSvgBomb };
 
 class FixtureTheme {
 public:
@@ -77,6 +79,9 @@ public:
             Write("Fixture/32x32/mimetypes/text-x-generic.svg",
                   "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='32'><!--" +
                       std::string(1'000'000, 'x') + "--></svg>\n");
+            break;
+        case Spoilt::kSvgBomb:  // small, and endless to draw
+            Write("Fixture/32x32/mimetypes/text-x-generic.svg", SvgBomb());
             break;
         }
     }

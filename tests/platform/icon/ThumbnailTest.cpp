@@ -23,6 +23,7 @@
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 #include "support/Pictures.h"
+#include "support/SvgBomb.h"
 #include "support/ThumbnailCache.h"
 
 namespace {
@@ -295,7 +296,8 @@ TEST_F(ThumbnailTest, OversizedImagesKeepTheIconUndecoded)
     });
 }
 
-// Drawn at the size needed, so the size it claims costs nothing; but its bytes are bounded.
+// Drawn at the size needed, so the size it claims costs nothing; but its bytes are bounded,
+// and so is its drawing time: a bomb keeps the icon, as an image over the bounds does.
 TEST_F(ThumbnailTest, AVectorImageIsDrawnAtTheThumbnailSizeWhateverItClaims)
 {
     const auto halves = [](const char* width, const char* height, const std::string& padding) {
@@ -308,11 +310,13 @@ TEST_F(ThumbnailTest, AVectorImageIsDrawnAtTheThumbnailSizeWhateverItClaims)
     std::ofstream(At("wide.svg")) << halves("40000", "20000", "");      // 800 megapixels
     std::ofstream(At("plain.svg")) << halves("64", "64", "");
     std::ofstream(At("heavy.svg")) << halves("64", "64", "<!--" + std::string(1'000'000, 'x') + "-->");
+    std::ofstream(At("bomb.svg")) << SvgBomb();
     ExpectIcons({
         {"huge.svg", CentredHalves(32, 32, kBlue, kYellow)},
         {"wide.svg", CentredHalves(32, 16, kBlue, kYellow)},
         {"plain.svg", CentredHalves(32, 32, kBlue, kYellow)},
         {"heavy.svg", kGenericIcon},  // over a million bytes: not read
+        {"bomb.svg", kGenericIcon},   // over its time
     });
 }
 

@@ -138,6 +138,7 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
         {Spoilt::kHugePng, StatusFromErrno(EFBIG)},
         {Spoilt::kLongPng, StatusFromErrno(EFBIG)},
         {Spoilt::kLongSvg, StatusFromErrno(EFBIG)},
+        {Spoilt::kSvgBomb, StatusFromErrno(ETIMEDOUT)},
     };
     for (const auto& c : cases) {
         FixtureTheme theme;

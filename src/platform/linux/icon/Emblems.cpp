@@ -5,7 +5,6 @@
 #include <cstddef>
 
 #include "platform/linux/GObjectPtr.h"
-#include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "point/PointFormat.h"
 
@@ -80,13 +79,9 @@ status_t LoadEmblem(GtkIconTheme* theme, const char* name, int size,
         gtk_icon_theme_lookup_icon(theme, name, size, GTK_ICON_LOOKUP_FORCE_SIZE));
     if (!info)
         return B_OK;
-    if (const status_t checked = CheckIconFile(info.get()); checked != B_OK)
-        return checked;
-    GError* failure = nullptr;
-    const GObjectPtr<GdkPixbuf> loaded(gtk_icon_info_load_icon(info.get(), &failure));
-    const GErrorPtr error(failure);
-    if (!loaded)
-        return StatusFromGError(error.get());
+    GObjectPtr<GdkPixbuf> loaded;
+    if (const status_t read = LoadIconPicture(info.get(), size, &loaded); read != B_OK)
+        return read;
     picture->reset(gdk_pixbuf_add_alpha(loaded.get(), FALSE, 0, 0, 0));
     return *picture ? B_OK : B_NO_MEMORY;
 }

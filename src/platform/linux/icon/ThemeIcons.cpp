@@ -19,6 +19,7 @@
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/FileManagerTheme.h"
+#include "platform/linux/icon/SvgDrawing.h"
 
 namespace {
 
@@ -106,18 +107,32 @@ bool OverPixelBound(const std::string& bytes)
     return over;
 }
 
-
-
 status_t Load(GtkIconInfo* info, const Emblems& emblems, MappedIcon* icon)
 {
-    if (const status_t checked = CheckIconFile(info); checked != B_OK)
-        return checked;
-    GError* failure = nullptr;
-    const GObjectPtr<GdkPixbuf> pixbuf(gtk_icon_info_load_icon(info, &failure));
-    if (const status_t loaded = Loaded(pixbuf.get(), failure); loaded != B_OK)
+    GObjectPtr<GdkPixbuf> pixbuf;
+    if (const status_t loaded = LoadIconPicture(info, kIconSize, &pixbuf); loaded != B_OK)
         return loaded;
     return MapWithEmblems(pixbuf.get(), FileManagerIconTheme(), emblems,
                           UsersProfile().emblems_on_picture, icon);
+}
+
+// The icon's file judged as an untrusted image before it is loaded, read through the file
+// system in use into `bytes` (`vector` set for an SVG): the status of the failed read;
+// -EFBIG for a file over the byte bound (a vector one's is lower) or a raster image whose
+// header claims more than the pixel bound; B_IO_ERROR for a PNG or JPEG cut short, which
+// gdk-pixbuf's loading at a size would take for whole.
+status_t CheckFile(GtkIconInfo* info, std::string& bytes, bool& vector)
+{
+    const char* file = gtk_icon_info_get_filename(info);
+    vector = file != nullptr && (g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz"));
+    if (file == nullptr)
+        return B_OK;
+    const std::size_t limit = std::size_t(vector ? kMaxVectorBytes : kMaxImageBytes);
+    if (const status_t read = ReadSmallFile(Files(), file, limit, bytes); read != B_OK)
+        return read;
+    if (!ReachesImageEnd(bytes))
+        return B_IO_ERROR;
+    return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
 }
 
 }  // namespace
@@ -133,24 +148,24 @@ status_t CheckThemeCaches(GtkIconTheme* theme)
     return state.caches.Check(Files(), search_path, state.name);
 }
 
-// The icon's file judged as an untrusted image before GTK loads it, read through the file
-// system in use: the status of the failed read; -EFBIG for a file over the byte bound (a
-// vector one's is lower) or a raster image whose header claims more than the pixel bound;
-// B_IO_ERROR for a PNG or JPEG cut short, which gdk-pixbuf's loading at a size would take
-// for whole.
-status_t CheckIconFile(GtkIconInfo* info)
+status_t LoadIconPicture(GtkIconInfo* info, int size, GObjectPtr<GdkPixbuf>* picture)
 {
-    const char* file = gtk_icon_info_get_filename(info);
-    if (file == nullptr)
-        return B_OK;
-    const bool vector = g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz");
+    KeepVectorFormatsOut();
+    picture->reset();
     std::string bytes;
-    const std::size_t limit = std::size_t(vector ? kMaxVectorBytes : kMaxImageBytes);
-    if (const status_t read = ReadSmallFile(Files(), file, limit, bytes); read != B_OK)
-        return read;
-    if (!ReachesImageEnd(bytes))
-        return B_IO_ERROR;
-    return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
+    bool vector = false;
+    if (const status_t checked = CheckFile(info, bytes, vector); checked != B_OK)
+        return checked;
+    status_t loaded = B_OK;
+    if (vector) {
+        if (const status_t ran = DrawSvg(bytes, SvgFit::kIcon, nullptr, picture, &loaded, size);
+            ran != B_OK)
+            return ran;
+        return loaded;
+    }
+    GError* failure = nullptr;
+    picture->reset(gtk_icon_info_load_icon(info, &failure));
+    return Loaded(picture->get(), failure);
 }
 
 GtkIconTheme* FileManagerIconTheme()

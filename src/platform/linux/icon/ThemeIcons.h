@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/IconKind.h"
 #include "platform/linux/icon/MappedIcon.h"
@@ -27,11 +28,13 @@ GtkIconTheme* FileManagerIconTheme();
 // fails every look-up while one is spoilt or cannot be read.
 status_t CheckThemeCaches(GtkIconTheme* theme);
 
-// Judges the file of an icon GTK found as the untrusted image it is, before GTK loads it:
-// the status of a failed read; -EFBIG over the byte bound (a vector image's is lower) or
-// for a raster image whose header claims more than the pixel bound; B_IO_ERROR for a PNG
-// or JPEG cut short.
-status_t CheckIconFile(GtkIconInfo* info);
+// Sets `*picture` to the icon GTK found, looked up at `size` px, its file first judged as
+// the untrusted image it is: the status of a failed read; -EFBIG over the byte bound (a
+// vector image's is lower) or for a raster image whose header claims more than the pixel
+// bound; B_IO_ERROR for a PNG or JPEG cut short. An SVG is drawn at `size` out of the
+// process, bounded in time (SvgDrawing.h): over its bound, the status of ETIMEDOUT;
+// anything else GTK loads, a failed load being its error's status.
+status_t LoadIconPicture(GtkIconInfo* info, int size, GObjectPtr<GdkPixbuf>* picture);
 
 // The seam for tests: look icons up in `theme` under `search_path` instead of the
 // desktop's theme (with no search path, the desktop's theme again), forgetting every

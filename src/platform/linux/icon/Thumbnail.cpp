@@ -1,6 +1,7 @@
 // Thumbnail.cpp: an entry's thumbnail as Nautilus and Thunar draw it, from the shared cache
 // (through GIO) or made from the image, which is untrusted: its size is read from its
-// header, and a picture too large is refused before any pixel is decoded.
+// header, and a picture too large is refused before any pixel is decoded; a vector image is
+// drawn out of the process, bounded in time.
 #include "platform/linux/icon/Thumbnail.h"
 
 #include <fcntl.h>
@@ -11,18 +12,15 @@
 #include <map>
 #include <string>
 
+#include "platform/SmallFile.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/icon/ImageBounds.h"
 #include "platform/linux/icon/ImageEnd.h"
 #include "platform/linux/icon/LoadError.h"
+#include "platform/linux/icon/SvgDrawing.h"
+#include "platform/linux/icon/ThumbnailFit.h"
 
 namespace {
-
-// A made thumbnail fits within the shared cache's normal size, as a thumbnailer's does.
-constexpr int kThumbnailEdge = 128;
-// A cached thumbnail is read at its own size up to the cache's large one, 256 px (which
-// Nautilus writes and scales down from itself).
-constexpr int kLargeThumbnailEdge = 256;
 
 // A file descriptor of `files`, closed with its scope.
 struct OpenFile {
@@ -108,13 +106,14 @@ status_t IsRemote(GFile* file, dev_t device, bool* remote)
 const char* PixbufFormat(const char* content_type)
 {
     static const std::map<std::string, std::string> formats = [] {
+        KeepVectorFormatsOut();
         std::map<std::string, std::string> found;
         GSList* all = gdk_pixbuf_get_formats();
         for (GSList* item = all; item != nullptr; item = item->next) {
             auto* format = static_cast<GdkPixbufFormat*>(item->data);
-            if (gdk_pixbuf_format_is_disabled(format))
-                continue;
             const GChars name(gdk_pixbuf_format_get_name(format));
+            if (gdk_pixbuf_format_is_disabled(format) && !IsVectorFormat(name.get()))
+                continue;
             gchar** mime_types = gdk_pixbuf_format_get_mime_types(format);
             for (gchar** type = mime_types; *type != nullptr; ++type)
                 found.emplace(*type, name.get());
@@ -129,51 +128,10 @@ const char* PixbufFormat(const char* content_type)
     return found == formats.end() ? nullptr : found->second.c_str();
 }
 
-// What a loader may make of a picture: at most `fit_edge` pixels a side, scaled down while
-// decoding; `refused` once the picture is over the pixel limit.
-struct LoadLimits {
-    int fit_edge;
-    bool refused = false;
-};
-
-int Fitted(int length, int edge, int fit_edge)
-{
-    return std::max(1, int((std::int64_t(length) * fit_edge + edge / 2) / edge));
-}
-
-// Whether a loader's format draws its pictures at any size asked (SVG).
-bool Scalable(GdkPixbufLoader* loader)
-{
-    GdkPixbufFormat* format = gdk_pixbuf_loader_get_format(loader);
-    return format != nullptr && gdk_pixbuf_format_is_scalable(format);
-}
-
-// Called once the loader knows the image's size, before it holds any pixel: refuses a
-// raster image over the pixel limit (a size of 0 stops the loader) and scales a large one
-// down, which the JPEG loader does while decoding and a vector format by drawing at that
-// size, whatever size it claims.
-void OnSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer data)
-{
-    auto* limits = static_cast<LoadLimits*>(data);
-    if (width <= 0 || height <= 0 ||
-        (!Scalable(loader) && std::int64_t(width) * height > kMaxImagePixels)) {
-        limits->refused = true;
-        gdk_pixbuf_loader_set_size(loader, 0, 0);
-        return;
-    }
-    const int edge = std::max(width, height);
-    if (edge > limits->fit_edge) {
-        gdk_pixbuf_loader_set_size(loader, Fitted(width, edge, limits->fit_edge),
-                                   Fitted(height, edge, limits->fit_edge));
-    }
-}
-
 // Hands the loader the file's bytes block by block: first those already read into `bytes`,
 // then the rest of its `size` bytes, read into `bytes` as they go. False when reading fails
 // (`*read_error` is then its errno) or the loader refuses or fails; `bytes` then holds what
-// was read. A file that shrinks meanwhile leaves `bytes` short. A vector format, known from
-// the first block, parses all it is given when closed: one over its byte bound is refused
-// (`refused` set) before it is given more.
+// was read. A file that shrinks meanwhile leaves `bytes` short.
 bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, bool& refused,
          std::string& bytes, int* read_error)
 {
@@ -196,10 +154,6 @@ bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, bool& 
         const auto* start = reinterpret_cast<const guchar*>(bytes.data() + done);
         if (!gdk_pixbuf_loader_write(loader, start, gsize(block), nullptr) || refused)
             return false;
-        if (Scalable(loader) && std::int64_t(size) > kMaxVectorBytes) {
-            refused = true;
-            return false;
-        }
         done += block;
     }
     return true;
@@ -212,13 +166,11 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const Op
                              std::size_t size, int fit_edge, std::string& bytes, bool& failed,
                              int* read_error)
 {
-    LoadLimits limits{fit_edge};
+    ThumbnailLimits limits{fit_edge};
     bool& refused = limits.refused;
-    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(OnSizePrepared), &limits);
+    g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(FitThumbnail), &limits);
     const bool fed = Fed(file, size, loader.get(), refused, bytes, read_error);
-    // A loader must be closed, whatever happened, before it goes. A loader that takes the
-    // bytes whole (SVG) learns the size only now, and may hand over a picture even when
-    // refused it.
+    // A loader must be closed, whatever happened, before it goes.
     const bool closed = gdk_pixbuf_loader_close(loader.get(), nullptr);
     // Some loaders close without an error, and without a picture, on bytes not their own.
     GdkPixbuf* read = fed && closed && !refused ? gdk_pixbuf_loader_get_pixbuf(loader.get()) : nullptr;
@@ -227,12 +179,38 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const Op
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }
 
+// The vector image at `path`, of `size` bytes, drawn by the helper (SvgDrawing.h) in the
+// named format as a made thumbnail; `*failed` set when the helper made no picture of the
+// bytes, for another format to try. One over its byte or time bound keeps its icon, as an
+// image over the bounds does. The status of the failed read or of a helper that could not
+// be run.
+status_t DrawnVector(FileSystem& files, const char* path, std::size_t size, const char* format,
+                     GObjectPtr<GdkPixbuf>* picture, bool* failed)
+{
+    *failed = false;
+    if (std::int64_t(size) > kMaxVectorBytes)
+        return B_OK;
+    std::string bytes;
+    const status_t read = ReadSmallFile(files, path, std::size_t(kMaxVectorBytes), bytes);
+    if (read == StatusFromErrno(EFBIG))  // grown since
+        return B_OK;
+    if (read != B_OK)
+        return read;
+    status_t drawn = B_OK;
+    if (const status_t ran = DrawSvg(bytes, SvgFit::kThumbnail, format, picture, &drawn); ran != B_OK)
+        return ran;
+    *failed = drawn != B_OK && drawn != StatusFromErrno(ETIMEDOUT) && drawn != StatusFromErrno(EFBIG);
+    return B_OK;
+}
+
 // Sets `picture` to the picture in the file at `path`, fitted within `fit_edge` pixels a
 // side and turned upright, or to null when it is not a whole picture within the limits.
 // Read by the named gdk-pixbuf format, which saves guessing the format from the bytes;
 // when that format fails on them (a file under a misleading name), or with no format
-// named, by the format gdk-pixbuf guesses. A picture refused for its size stays refused.
-// The status of the open, fstat or read that failed.
+// named, by the format gdk-pixbuf guesses. A vector format's image is drawn by the helper
+// (DrawnVector); no loader of this process draws one, so bytes guessed to be one keep the
+// icon. A picture refused for its size stays refused. The status of the open, fstat or
+// read that failed.
 status_t Decoded(FileSystem& files, const char* path, const char* format, int fit_edge,
                  GObjectPtr<GdkPixbuf>* picture)
 {
@@ -247,7 +225,11 @@ status_t Decoded(FileSystem& files, const char* path, const char* format, int fi
     std::string bytes;
     bool failed = true;
     int read_error = 0;
-    if (format != nullptr) {
+    if (format != nullptr && IsVectorFormat(format)) {
+        const status_t drawn = DrawnVector(files, path, size, format, picture, &failed);
+        if (drawn != B_OK || !failed)
+            return drawn;
+    } else if (format != nullptr) {
         const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
         if (named)
             *picture = Loaded(named, file, size, fit_edge, bytes, failed, &read_error);
@@ -313,7 +295,8 @@ status_t NormalCachedThumbnail(FileSystem& files, const std::string& path,
     if (files.Access(cached.c_str(), F_OK) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     GObjectPtr<GdkPixbuf> found;
-    if (const status_t decoded = Decoded(files, cached.c_str(), "png", kThumbnailEdge, &found); decoded != B_OK)
+    if (const status_t decoded = Decoded(files, cached.c_str(), "png", kThumbnailEdge, &found);
+        decoded != B_OK)
         return decoded;
     const char* named = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::URI") : nullptr;
     const char* mtime = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::MTime") : nullptr;

@@ -1,0 +1,35 @@
+// SvgDrawingProtocol.h: what the SVG drawing helper and the program that starts it agree on.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <cstdint>
+
+// The helper's first argument: how the picture is sized. As GtkIconTheme draws a vector
+// icon at a forced size: fitted within the edge the second argument gives in decimal (1
+// to kIconSize), keeping its aspect ratio, even when that enlarges it.
+inline constexpr char kFitIcon[] = "icon";
+// As a made thumbnail is decoded (ThumbnailFit.h), by the gdk-pixbuf format named in
+// the second argument.
+inline constexpr char kFitThumbnail[] = "thumbnail";
+
+// Its standard input is the image's bytes, its standard output this header and, for a
+// picture drawn (status B_OK), its rows packed: width x channels bytes each, 8 bits a
+// channel, RGB or RGBA. Otherwise the status is the failed load's (LoadError.h), or the
+// status of EFBIG for an image a thumbnail refuses for its size.
+struct DrawnHeader {
+    std::int32_t status;
+    std::int32_t width;
+    std::int32_t height;
+    std::int32_t channels;
+};
+
+// The wall time a drawing may take before the program kills the helper: well above the
+// few milliseconds an icon takes, and far below a bomb's minutes.
+inline constexpr int kDrawingMilliseconds = 2000;
+// The helper's own limits, set on itself before it reads any byte: processor time (one
+// more second before the kernel kills it outright) and address space, backstops of the
+// wall time limit (a drawing is held to one thread) and of the bytes bound. Drawing a
+// real icon or a megabyte SVG maps far less.
+inline constexpr rlim_t kDrawingCpuSeconds = 3;
+inline constexpr rlim_t kDrawingAddressSpace = rlim_t(1) << 30;
