@@ -7,11 +7,11 @@ batch's run time, KILLS times. Before each batch every point file is made stale 
 (its first byte changed, its type kept), so that every conversion replaces it rather than
 leaving an unchanged file as it is. After each kill every point file must be whole and
 typed, the new or the stale one (all the entries share one icon, so every point file has
-the same bytes); every hidden
-`.NAME.MARK-XXXXXX` new since the last kill is counted, and those cut short or untyped
-among them. Strays are left where they are, as a user's would be: a later batch that
-writes under hidden names removes those of runs that ended. At the end one more batch
-runs to its end, and what hidden files remain after it is counted.
+the same bytes); every hidden `.NAME.MARK-XXXXXX` new since the last kill is counted, and
+those cut short or untyped among them, and the most there at once after a kill. Strays
+are left where they are, as a user's would be: a later batch that takes a hidden name in
+the folder removes those of runs that ended. At the end one more batch runs to its end,
+and what hidden files remain after it is counted.
 
 With --no-unnamed-files LIB (build/bench/libno_unnamed_files.so) the program runs as on
 a file system without O_TMPFILE (vfat, exFAT, NFS): every new file starts under a hidden
@@ -91,7 +91,7 @@ def main():
         run_batch(program, folder, names, preload).wait()
         batch_seconds = time.monotonic() - start
 
-        strays = cut_short = broken = 0
+        strays = cut_short = broken = most = 0
         seen = set()
         for _ in range(args.kills):
             delay = batch_seconds * random.uniform(0.05, 0.95)
@@ -105,6 +105,7 @@ def main():
                 strays += 1
                 cut_short += not is_whole(os.path.join(folder, name), reference)
             seen = hidden
+            most = max(most, len(hidden))
             for name in os.listdir(folder):
                 if name.endswith(".trelvix"):
                     broken += not is_whole(os.path.join(folder, name), reference, stale)
@@ -114,9 +115,9 @@ def main():
         path = "without O_TMPFILE" if preload else "with O_TMPFILE where the folder has it"
         print(f"{args.kills} kills of a {args.entries}-entry batch over stale point files "
               f"({batch_seconds:.2f} s each), {path}: {strays} hidden files left "
-              f"({cut_short} cut short or untyped), {len(seen)} there after the last kill, "
-              f"{remaining} after one more whole batch; {broken} point files not whole or "
-              f"untyped")
+              f"({cut_short} cut short or untyped), at most {most} there at once after a "
+              f"kill, {len(seen)} after the last, {remaining} after one more whole batch; "
+              f"{broken} point files not whole or untyped")
         return 1 if broken else 0
     finally:
         shutil.rmtree(folder)
