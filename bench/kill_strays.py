@@ -3,12 +3,15 @@
 
 A batch of ENTRIES text files is converted once, then converted again over its own point
 files and killed with SIGKILL at a moment drawn evenly from the middle 90% of a whole
-batch's run time, KILLS times. After each kill every point file must be whole and typed
-(all the entries share one icon, so every point file has the same bytes); every hidden
-`.NAME.MARK-XXXXXX` new since the last kill is counted, and those cut short or untyped
-among them. Strays are left where they are, as a user's would be: a later batch that
-writes under hidden names removes those of runs that ended. At the end one more batch
-runs to its end, and what hidden files remain after it is counted.
+batch's run time, KILLS times. Before each batch every point file is made stale in place
+(its first byte changed, its type kept), so that every conversion replaces it rather than
+leaving an unchanged file as it is. After each kill every point file must be whole and
+typed, the new or the stale one (all the entries share one icon, so every point file has
+the same bytes); every hidden `.NAME.MARK-XXXXXX` new since the last kill is counted, and
+those cut short or untyped among them, and the most there at once after a kill. Strays
+are left where they are, as a user's would be: a later batch that takes a hidden name in
+the folder removes those of runs that ended. At the end one more batch runs to its end,
+and what hidden files remain after it is counted.
 
 With --no-unnamed-files LIB (build/bench/libno_unnamed_files.so) the program runs as on
 a file system without O_TMPFILE (vfat, exFAT, NFS): every new file starts under a hidden
@@ -40,14 +43,25 @@ def hidden_names(folder):
     return {name for name in os.listdir(folder) if name.startswith(".")}
 
 
-def is_whole(path, reference):
+def is_whole(path, *references):
     with open(path, "rb") as f:
-        if f.read() != reference:
+        if f.read() not in references:
             return False
     try:
         return os.getxattr(path, "user.mime_type") == b"text/plain"
     except OSError:
         return False
+
+
+# The point file with its first byte changed: what a conversion must replace.
+def stale_of(reference):
+    return bytes([reference[0] ^ 1]) + reference[1:]
+
+
+def make_stale(folder, names, stale):
+    for name in names:
+        with open(os.path.join(folder, name + ".trelvix"), "r+b") as f:
+            f.write(stale[:1])
 
 
 def main():
@@ -71,14 +85,17 @@ def main():
         run_batch(program, folder, names, preload).wait()
         with open(os.path.join(folder, names[0] + ".trelvix"), "rb") as f:
             reference = f.read()
+        stale = stale_of(reference)
+        make_stale(folder, names, stale)
         start = time.monotonic()
         run_batch(program, folder, names, preload).wait()
         batch_seconds = time.monotonic() - start
 
-        strays = cut_short = broken = 0
+        strays = cut_short = broken = most = 0
         seen = set()
         for _ in range(args.kills):
             delay = batch_seconds * random.uniform(0.05, 0.95)
+            make_stale(folder, names, stale)
             batch = run_batch(program, folder, names, preload)
             time.sleep(delay)
             batch.send_signal(signal.SIGKILL)
@@ -88,17 +105,19 @@ def main():
                 strays += 1
                 cut_short += not is_whole(os.path.join(folder, name), reference)
             seen = hidden
+            most = max(most, len(hidden))
             for name in os.listdir(folder):
                 if name.endswith(".trelvix"):
-                    broken += not is_whole(os.path.join(folder, name), reference)
+                    broken += not is_whole(os.path.join(folder, name), reference, stale)
+        make_stale(folder, names, stale)
         run_batch(program, folder, names, preload).wait()
         remaining = len(hidden_names(folder))
         path = "without O_TMPFILE" if preload else "with O_TMPFILE where the folder has it"
-        print(f"{args.kills} kills of a {args.entries}-entry batch over existing point files "
+        print(f"{args.kills} kills of a {args.entries}-entry batch over stale point files "
               f"({batch_seconds:.2f} s each), {path}: {strays} hidden files left "
-              f"({cut_short} cut short or untyped), {len(seen)} there after the last kill, "
-              f"{remaining} after one more whole batch; {broken} point files not whole or "
-              f"untyped")
+              f"({cut_short} cut short or untyped), at most {most} there at once after a "
+              f"kill, {len(seen)} after the last, {remaining} after one more whole batch; "
+              f"{broken} point files not whole or untyped")
         return 1 if broken else 0
     finally:
         shutil.rmtree(folder)

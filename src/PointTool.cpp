@@ -8,6 +8,7 @@
 #include "platform/LocalPath.h"
 #include "platform/OutputFile.h"
 #include "platform/SmallFile.h"
+#include "platform/ToolProcess.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ int ReadOption(const ToolInfo& tool, int argc, char** argv, int* index, ToolArgu
 
 int ReadArguments(const ToolInfo& tool, int argc, char** argv, ToolArguments& arguments)
 {
+    PrepareToolProcess();
     bool options_ended = false;
     for (int index = 1; index < argc; ++index) {
         const std::string argument = argv[index];

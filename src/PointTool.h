@@ -24,7 +24,7 @@ struct ToolArguments {
     std::map<char, std::string> values;  // by option letter, the last one given
 };
 
-// Reads `argv` into `arguments`. "--help" prints the synopsis and help on standard output
+// Prepares the process (PrepareToolProcess), then reads `argv` into `arguments`. "--help" prints the synopsis and help on standard output
 // and "--version" the program and version, each giving exit status 0; an unknown option,
 // or one without its value, prints one line on standard error and gives 2. Returns -1
 // when the tool is to go on with `arguments`, else the exit status to end with.

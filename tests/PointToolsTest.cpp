@@ -493,6 +493,29 @@ TEST_F(PointToolsOutputTest, TheThumbnailGoesIntoTheFileItsCallerHolds)
     EXPECT_EQ(Read(name), bytes);
 }
 
+// Past the file size limit a write fails like any other: each tool reports it and exits,
+// and the thumbnail its caller made is left empty, never cut off part way.
+TEST_F(PointToolsOutputTest, TheFileSizeLimitIsAFailedWriteNotAnEnd)
+{
+    const std::string thumbnail = dir_ / "limited.png", ply = dir_ / "limited.ply";
+    WriteFile(thumbnail, "");
+    const struct {
+        std::vector<std::string> tool;
+        std::string output;
+    } cases[] = {
+        {{kThumbnailer, "-s", "512", input_, thumbnail}, thumbnail},
+        {{kPly, input_, ply}, ply},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> argv = {"sh", "-c", "ulimit -f 1 && exec \"$@\"", "limited"};
+        argv.insert(argv.end(), c.tool.begin(), c.tool.end());
+        const RunResult run = RunProgram(argv);
+        EXPECT_EQ(run.status, 1) << c.output << ": " << run.err;
+        EXPECT_NE(run.err, "") << c.output;
+        EXPECT_EQ(Read(c.output), "") << c.output;
+    }
+}
+
 TEST_F(PointToolsOutputTest, AThumbnailIsNeverWrittenThroughALink)
 {
     WriteFile(dir_ / "victim", "precious\n");

@@ -111,5 +111,16 @@ expect_type text/plain "$stage/hello.txt.trelvix"
 left=$(find "$prefix" ! -type d ! -name mimeinfo.cache ! -name icon-theme.cache ! -path "$prefix/share/mime/*" ! -path "$prefix/share/mime/packages/*")
 [ -z "$left" ] || fail "uninstalling left: $left"
 test -z "$(ls "$prefix/share/mime/packages")" || fail "uninstalling left the point file type"
+
+# Uninstalling a staged install removes the staged files, never those of the same prefix
+# installed live.
+install_component --prefix "$prefix"
+live=$(find "$prefix" ! -type d | sort)
+DESTDIR=$stage/staged install_component --prefix "$prefix"
+DESTDIR=$stage/staged cmake -DMANIFEST="$build/install_manifest_Unspecified.txt" \
+    -P "$source_dir/cmake/Uninstall.cmake" >/dev/null
+[ "$(find "$prefix" ! -type d | sort)" = "$live" ] || fail "a staged uninstall removed live files"
+left=$(find "$stage/staged" ! -type d)
+[ -z "$left" ] || fail "a staged uninstall left: $left"
 [ "$(cat "$manifest" 2>/dev/null || true)" = "$users_manifest" ] ||
     fail "the tests' installs changed $manifest"

@@ -23,6 +23,10 @@ for target in quessel quessel-thumbnailer quessel-ply; do
         echo "package build: hardening flags added to the flags given for $target" >&2
         exit 1
     fi
+    if grep -q -e -DNDEBUG "$compile" || [ "$(grep -o -- -O2 "$compile" | wc -l)" -ne 1 ]; then
+        echo "package build: a build type's flags added to the flags given for $target" >&2
+        exit 1
+    fi
 done
 cmake --build "$build" -j 4
 "$source_dir/tests/install_test.sh" "$build"

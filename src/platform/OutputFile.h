@@ -38,7 +38,9 @@ public:
     // is at `path` is left as it was, and the status is that of the first failure. An
     // earlier regular file that the new one would change in nothing (its bytes, its
     // permission bits, owner and group, and the new file's attributes such as its type) is
-    // left as it is, not even its times change, and the new file is dropped: B_OK.
+    // left as it is, not even its times change, and the new file is dropped: B_OK. An
+    // unnamed file that replaces an earlier one takes a hidden name for the rename, once
+    // the folder's strays of writers which no longer run are removed, as Open does.
     status_t Commit();
 
 private:

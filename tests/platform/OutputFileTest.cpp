@@ -552,54 +552,106 @@ pid_t WriterInChild(const std::string& path, bool live, int* hold)
     return started ? pid : -1;
 }
 
+// The two ways a conversion comes to take a hidden name, each of which first removes the
+// folder's strays: any new file where the file system has no unnamed files, and an
+// unnamed file that replaces an earlier one (the only way it takes one).
+struct HiddenNamePath {
+    const char* label;
+    bool unnamed_files;  // the file system has them
+    bool replacing;      // an earlier file is at the name
+};
+
+// The case with unnamed files last: where the scratch folder has none, only it is skipped.
+constexpr HiddenNamePath kHiddenNamePaths[] = {
+    {"without unnamed files, a fresh name", false, false},
+    {"with unnamed files, replacing a file", true, true},
+};
+
+// Whether `folder` takes unnamed files, as ext4, XFS, Btrfs and tmpfs do.
+bool TakesUnnamedFiles(const std::string& folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    close(fd);
+    return true;
+}
+
+// Makes a folder of its own for `way` in `dir`, so that its look for strays is its own:
+// its path, or "" where `way` needs unnamed files and the folder's file system has none.
+std::string FolderFor(const TempDir& dir, const HiddenNamePath& way)
+{
+    const std::string folder = dir / (way.unnamed_files ? "unnamed" : "named");
+    EXPECT_EQ(mkdir(folder.c_str(), 0755), 0) << folder;
+    return way.unnamed_files && !TakesUnnamedFiles(folder) ? std::string() : folder;
+}
+
+// Converts `path` as `way` comes to a hidden name: the status of the write.
+status_t WriteThroughHiddenName(const std::string& path, const HiddenNamePath& way)
+{
+    RealFileSystem real;
+    NoUnnamedFiles no_unnamed;
+    if (way.replacing)
+        PlantTypedFile(path, "old\n", 0644);
+    return WriteNew(path, way.unnamed_files ? static_cast<FileSystem&>(real) : no_unnamed);
+}
+
 // A later conversion in the folder removes what writers that no longer run left there, and
 // nothing else: not a running writer's file, nor another host's, nor what is not a file.
 TEST_F(OutputFileTest, StraysOfWritersThatEndedAreRemovedAndNothingElse)
 {
-    // The running writer first: a writer that starts later removes the strays before it.
-    int hold = -1;
-    const pid_t live = WriterInChild(dir_ / "b.trelvix", true, &hold);
-    ASSERT_GT(live, 0);
-    const std::vector<std::string> running_only = HiddenNames(dir_.Path());
-    ASSERT_EQ(running_only.size(), 1u);
-    const std::string running = running_only[0];
-    const pid_t dead = WriterInChild(dir_ / "a.trelvix", false, &hold);
-    ASSERT_GT(dead, 0);
-    ASSERT_EQ(HiddenNames(dir_.Path()).size(), 2u);  // the running writer's is kept
-    // This host, as the running writer's mark names it.
-    const std::string mark = running.substr(std::string(".b.trelvix.").size());
-    const std::string host = mark.substr(0, mark.find('-'));
-    const std::string me = std::to_string(getpid()), my_start = StartTimeOf(getpid());
-    const auto name = [](const std::string& leaf, const std::string& host_part,
-                         const std::string& pid, const std::string& start) {
-        return "." + leaf + "." + host_part + "-" + pid + "-" + start + "-AbCd12";
-    };
-    const std::string reused = name("c", host, me, my_start + "1");  // a pid used again
-    const std::string mine = name("d", host, me, my_start);          // this process's own
-    const std::string other_host = name("e", "0123456789abcdef", std::to_string(dead), "1");
-    const std::string old_style = ".f.trelvix.AbCd12";
-    const std::string dead_folder = name("g", host, std::to_string(dead), "1");
-    const std::string dead_link = name("h", host, std::to_string(dead), "1");
-    for (const std::string& file : {reused, mine, other_host, old_style})
-        std::ofstream(dir_ / file) << "cut short";
-    mkdir((dir_ / dead_folder).c_str(), 0755);
-    ASSERT_EQ(symlink("victim", (dir_ / dead_link).c_str()), 0);
+    for (const HiddenNamePath& way : kHiddenNamePaths) {
+        SCOPED_TRACE(way.label);
+        const std::string folder = FolderFor(dir_, way);
+        if (folder.empty())
+            GTEST_SKIP() << "the scratch folder's file system has no unnamed files";
+        // The running writer first: a writer that starts later removes the strays before it.
+        int hold = -1;
+        const pid_t live = WriterInChild(folder + "/b.trelvix", true, &hold);
+        ASSERT_GT(live, 0);
+        const std::vector<std::string> running_only = HiddenNames(folder);
+        ASSERT_EQ(running_only.size(), 1u);
+        const std::string running = running_only[0];
+        const pid_t dead = WriterInChild(folder + "/a.trelvix", false, &hold);
+        ASSERT_GT(dead, 0);
+        ASSERT_EQ(HiddenNames(folder).size(), 2u);  // the running writer's is kept
+        // This host, as the running writer's mark names it.
+        const std::string mark = running.substr(std::string(".b.trelvix.").size());
+        const std::string host = mark.substr(0, mark.find('-'));
+        const std::string me = std::to_string(getpid()), my_start = StartTimeOf(getpid());
+        const auto name = [](const std::string& leaf, const std::string& host_part,
+                             const std::string& pid, const std::string& start) {
+            return "." + leaf + "." + host_part + "-" + pid + "-" + start + "-AbCd12";
+        };
+        const std::string reused = name("c", host, me, my_start + "1");  // a pid used again
+        const std::string mine = name("d", host, me, my_start);          // this process's own
+        const std::string other_host = name("e", "0123456789abcdef", std::to_string(dead), "1");
+        const std::string old_style = ".f.trelvix.AbCd12";
+        const std::string dead_folder = name("g", host, std::to_string(dead), "1");
+        const std::string dead_link = name("h", host, std::to_string(dead), "1");
+        const std::string dead_whole = name("i", host, std::to_string(dead), "1");
+        for (const std::string& file : {reused, mine, other_host, old_style})
+            std::ofstream(folder + "/" + file) << "cut short";
+        PlantTypedFile(folder + "/" + dead_whole, kNewText, 0644);  // killed before its rename
+        mkdir((folder + "/" + dead_folder).c_str(), 0755);
+        ASSERT_EQ(symlink("../victim", (folder + "/" + dead_link).c_str()), 0);
 
-    NoUnnamedFiles files;
-    EXPECT_EQ(WriteNew(name_, files), B_OK);
-    std::vector<std::string> kept = {running, mine, other_host, old_style, dead_folder,
-                                     dead_link};
-    std::sort(kept.begin(), kept.end());
-    EXPECT_EQ(HiddenNames(dir_.Path()), kept);
-    EXPECT_EQ(Read(name_), kNewText);
-    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+        const std::string target = folder + "/x.trelvix";
+        EXPECT_EQ(WriteThroughHiddenName(target, way), B_OK);
+        std::vector<std::string> kept = {running, mine, other_host, old_style, dead_folder,
+                                         dead_link};
+        std::sort(kept.begin(), kept.end());
+        EXPECT_EQ(HiddenNames(folder), kept);
+        EXPECT_EQ(Read(target), kNewText);
+        EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
 
-    close(hold);  // the running writer commits and ends
-    int status = 0;
-    ASSERT_EQ(waitpid(live, &status, 0), live);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    EXPECT_EQ(Read(dir_ / "b.trelvix"), "cut short\n");
-    EXPECT_FALSE(Exists(dir_ / running));
+        close(hold);  // the running writer commits and ends
+        int status = 0;
+        ASSERT_EQ(waitpid(live, &status, 0), live);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(Read(folder + "/b.trelvix"), "cut short\n");
+        EXPECT_FALSE(Exists(folder + "/" + running));
+    }
 }
 
 // Another user's file is never removed, whatever its mark says.
@@ -607,18 +659,25 @@ TEST_F(OutputFileTest, AnotherUsersStrayIsKept)
 {
     if (geteuid() != 0)
         GTEST_SKIP() << "a file of another user needs root to make";
-    int hold = -1;
-    const pid_t dead = WriterInChild(dir_ / "a.trelvix", false, &hold);
-    ASSERT_GT(dead, 0);
-    const std::vector<std::string> left = HiddenNames(dir_.Path());
-    ASSERT_EQ(left.size(), 1u);
-    ASSERT_EQ(chown((dir_ / left[0]).c_str(), 1001, 1001), 0);
-    NoUnnamedFiles files;
-    EXPECT_EQ(WriteNew(name_, files), B_OK);
-    EXPECT_EQ(HiddenNames(dir_.Path()), left);
+    for (const HiddenNamePath& way : kHiddenNamePaths) {
+        SCOPED_TRACE(way.label);
+        const std::string folder = FolderFor(dir_, way);
+        if (folder.empty())
+            GTEST_SKIP() << "the scratch folder's file system has no unnamed files";
+        int hold = -1;
+        const pid_t dead = WriterInChild(folder + "/a.trelvix", false, &hold);
+        ASSERT_GT(dead, 0);
+        const std::vector<std::string> left = HiddenNames(folder);
+        ASSERT_EQ(left.size(), 1u);
+        ASSERT_EQ(chown((folder + "/" + left[0]).c_str(), 1001, 1001), 0);
+        EXPECT_EQ(WriteThroughHiddenName(folder + "/x.trelvix", way), B_OK);
+        EXPECT_EQ(HiddenNames(folder), left);
+    }
 }
 
-// A folder is looked through for strays once, and only where a hidden name is needed.
+// A folder is looked through for strays once, whichever way a hidden name is needed, and
+// only then: never for a fresh name an unnamed file is linked to, nor for an earlier file
+// left as it is.
 TEST_F(OutputFileTest, AFolderIsLookedThroughOnceAndOnlyForAHiddenName)
 {
     struct CountingReads : RealFileSystem {
@@ -636,14 +695,24 @@ TEST_F(OutputFileTest, AFolderIsLookedThroughOnceAndOnlyForAHiddenName)
         int reads = 0;
         bool no_unnamed = false;
     } files;
-    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    if (!TakesUnnamedFiles(dir_.Path()))
+        GTEST_SKIP() << "the scratch folder's file system has no unnamed files";
+    EXPECT_EQ(WriteNew(name_, files), B_OK);  // fresh
+    EXPECT_EQ(WriteNew(name_, files), B_OK);  // unchanged
     EXPECT_EQ(files.reads, 0);
-    files.no_unnamed = true;
-    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    PlantTypedFile(name_, "old\n", 0644);
+    EXPECT_EQ(WriteNew(name_, files), B_OK);  // replaced
     const int first = files.reads;
     EXPECT_GT(first, 0);
+    PlantTypedFile(name_, "old\n", 0644);
+    EXPECT_EQ(WriteNew(name_, files), B_OK);
+    files.no_unnamed = true;
     EXPECT_EQ(WriteNew(dir_ / "another.trelvix", files), B_OK);
     EXPECT_EQ(files.reads, first);
+    ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0755), 0);
+    EXPECT_EQ(WriteNew(dir_ / "sub/x.trelvix", files), B_OK);
+    EXPECT_GT(files.reads, first);
+    EXPECT_EQ(Read(name_), kNewText);
 }
 
 // Without /proc an unnamed file could never be given its name: a hidden name instead.

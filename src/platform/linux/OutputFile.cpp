@@ -211,16 +211,19 @@ std::string OutputFile::SelfLink() const
 }
 
 // An unnamed file takes the target's name at once when nothing is there; otherwise a
-// hidden name first, for the rename over the earlier file.
+// hidden name first, for the rename over the earlier file. A kill between that link and
+// the rename leaves the file under the hidden name, so the folder's strays are removed
+// before one is taken, as where every file starts under one; a fresh name needs no look.
 void OutputFile::LinkUnnamed()
 {
     const std::string self = SelfLink();
     const auto link = [this, &self](const char* name) {
         return files_.Link(self.c_str(), name) == 0;
     };
-    if (replacing_)
+    if (replacing_) {
+        RemoveStrays(files_, FolderOf(path_));
         named_ = TakeHiddenName(files_, path_, link);
-    else if (link(path_.c_str()))
+    } else if (link(path_.c_str()))
         named_ = path_;
     if (named_.empty())
         Fail(errno);
