@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
@@ -214,6 +215,77 @@ TEST_F(TrackerIconTest, ASpoiltThemeCacheFailsEveryLookUpUntilMended)
     EXPECT_EQ(status, B_IO_ERROR);
     EXPECT_EQ(IconOf("a.txt", &status), RedWithBorder());  // kept, with no look-up
     EXPECT_EQ(status, B_OK);
+}
+
+// GTK leaves out a theme folder or icon folder it cannot stat or list, and gives fallback
+// icons: such a failure is the look-up's status instead; a folder not there is none.
+TEST_F(TrackerIconTest, AThemeFolderThatCannotBeReachedFailsTheLookUp)
+{
+    struct FolderFails : RealFileSystem {
+        int Stat(const char* path, struct stat* st) override
+        {
+            return Fails(path, Call::kStat) ? -1 : RealFileSystem::Stat(path, st);
+        }
+        int Access(const char* path, int mode) override
+        {
+            return Fails(path, Call::kAccess) ? -1 : RealFileSystem::Access(path, mode);
+        }
+        bool Fails(const char* path, Call call)
+        {
+            if (call != failing || !g_str_has_suffix(path, folder))
+                return false;
+            errno = error;
+            return true;
+        }
+        const char* folder = "";
+        Call failing = Call::kStat;
+        int error = 0;
+    } files;
+    const struct {
+        const char* folder;
+        Call call;
+        int error;
+        status_t status;
+    } cases[] = {
+        {"/Fixture/32x32/mimetypes", Call::kStat, EIO, B_IO_ERROR},
+        {"/Fixture/32x32/mimetypes", Call::kStat, EACCES, B_PERMISSION_DENIED},
+        {"/Fixture/32x32/mimetypes", Call::kStat, ENOMEM, B_NO_MEMORY},
+        {"/Fixture/32x32/mimetypes", Call::kStat, ENOENT, B_OK},
+        {"/Fixture/32x32/mimetypes", Call::kAccess, EACCES, B_PERMISSION_DENIED},
+        {"/Fixture", Call::kStat, EIO, B_IO_ERROR},
+        {"/Fixture", Call::kAccess, EACCES, B_PERMISSION_DENIED},
+    };
+    FixtureTheme theme;
+    const FileSystemInUse in_use(files);
+    for (const auto& c : cases) {
+        const std::string what = std::string(c.folder) + " " + std::to_string(int(c.call)) + " " +
+                                 std::to_string(c.error);
+        UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+        files.folder = c.folder;
+        files.failing = c.call;
+        files.error = c.error;
+        status_t status;
+        const MappedIcon icon = IconOf("a.txt", &status);
+        EXPECT_EQ(status, c.status) << what;
+        if (c.status == B_OK) {
+            EXPECT_EQ(icon, RedWithBorder()) << what;
+        }
+        files.error = 0;
+        files.folder = "/no such folder";
+        EXPECT_EQ(IconOf("a.txt", &status), RedWithBorder()) << what;  // the failure is not kept
+        EXPECT_EQ(status, B_OK) << what;
+    }
+    // Once the theme is read, GTK reads its folders again only when a search folder has
+    // changed: then so are they checked again.
+    files.folder = "/Fixture/32x32/mimetypes";
+    files.failing = Call::kStat;
+    files.error = EIO;
+    status_t status;
+    EXPECT_EQ(IconOf("folder", &status), Filled(kBlue));
+    EXPECT_EQ(status, B_OK);
+    std::filesystem::last_write_time(theme.SearchPath(), std::filesystem::file_time_type());
+    IconOf("fifo", &status);
+    EXPECT_EQ(status, B_IO_ERROR);
 }
 
 // GTK then searches its default theme, Adwaita, and then hicolor; only hicolor is on this

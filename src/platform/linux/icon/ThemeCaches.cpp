@@ -1,12 +1,14 @@
 // ThemeCaches.cpp: finds the caches of a theme and the themes it falls back on, and reads
-// each through the bounds-checked walk before GTK maps it.
+// each through the bounds-checked walk before GTK maps it; checks their folders can be read.
 #include "platform/linux/icon/ThemeCaches.h"
 
 #include <glib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <memory>
+#include <utility>
 
 #include "platform/SmallFile.h"
 #include "platform/linux/FileSystem.h"
@@ -32,18 +34,29 @@ bool Absent(int error)
     return error == ENOENT || error == ENOTDIR;
 }
 
-// The themes named by Inherits in the index.theme `bytes`; none when GLib cannot parse it.
-std::vector<std::string> Inherited(const std::string& bytes)
+// The strings of the list `key` of the theme's group in `file`, added to `list`.
+void AddList(GKeyFile* file, const char* key, std::vector<std::string>* list)
 {
-    const std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
-    std::vector<std::string> names;
-    if (!g_key_file_load_from_data(file.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr))
-        return names;
-    gchar** list = g_key_file_get_string_list(file.get(), "Icon Theme", "Inherits", nullptr, nullptr);
-    for (gchar** name = list; name != nullptr && *name != nullptr; ++name)
-        names.emplace_back(*name);
-    g_strfreev(list);
-    return names;
+    gchar** names = g_key_file_get_string_list(file, "Icon Theme", key, nullptr, nullptr);
+    for (gchar** name = names; name != nullptr && *name != nullptr; ++name)
+        list->emplace_back(*name);
+    g_strfreev(names);
+}
+
+// Whether the folder at `path` is absent (or no folder, which GTK passes over), or there
+// and the user may reach it for `mode`: B_OK, else the status of the failure.
+status_t CheckFolder(FileSystem& files, const std::string& path, int mode, bool* present)
+{
+    *present = false;
+    struct stat st;
+    if (files.Stat(path.c_str(), &st) != 0)
+        return Absent(errno) ? B_OK : StatusFromErrno(errno);
+    if (!S_ISDIR(st.st_mode))
+        return B_OK;
+    if (files.Access(path.c_str(), mode) != 0)
+        return Absent(errno) ? B_OK : StatusFromErrno(errno);
+    *present = true;
+    return B_OK;
 }
 
 }  // namespace
@@ -55,10 +68,16 @@ status_t ThemeCaches::Check(FileSystem& files, const std::vector<std::string>& s
     for (const char* fallback : kFallbackThemes)
         if (fallback != theme)
             themes.emplace_back(fallback);
-    for (std::size_t i = 0; i < themes.size(); ++i)  // grows as inherited themes are found
-        if (const status_t added = AddInherited(files, search_path, themes[i], &themes);
-            added != B_OK)
-            return added;
+    std::vector<const Index*> indices;  // each theme's, or null
+    for (std::size_t i = 0; i < themes.size(); ++i) {  // grows as inherited themes are found
+        const Index* index = nullptr;
+        if (const status_t read = ReadIndex(files, search_path, themes[i], &index); read != B_OK)
+            return read;
+        indices.push_back(index);
+        for (const std::string& name : index ? index->inherits : std::vector<std::string>())
+            if (std::find(themes.begin(), themes.end(), name) == themes.end())
+                themes.push_back(name);
+    }
     for (const std::string& folder : search_path) {
         if (const status_t checked = CheckCache(files, folder + "/" + kCacheName); checked != B_OK)
             return checked;
@@ -67,7 +86,12 @@ status_t ThemeCaches::Check(FileSystem& files, const std::vector<std::string>& s
                 checked != B_OK)
                 return checked;
     }
-    return B_OK;
+    return CheckThemeFolders(files, search_path, themes, indices);
+}
+
+void ThemeCaches::ThemeMadeAnew()
+{
+    walked_.clear();
 }
 
 ThemeCaches::Stamp ThemeCaches::StampOf(const struct stat& st)
@@ -76,31 +100,87 @@ ThemeCaches::Stamp ThemeCaches::StampOf(const struct stat& st)
             st.st_mtim.tv_nsec, st.st_ctim.tv_sec, st.st_ctim.tv_nsec};
 }
 
-status_t ThemeCaches::AddInherited(FileSystem& files, const std::vector<std::string>& search_path,
-                                   const std::string& theme, std::vector<std::string>* themes)
+status_t ThemeCaches::ReadIndex(FileSystem& files, const std::vector<std::string>& search_path,
+                                const std::string& theme, const Index** index)
 {
+    *index = nullptr;
     for (const std::string& folder : search_path) {
-        const std::string index = folder + "/" + theme + "/index.theme";
+        const std::string path = folder + "/" + theme + "/index.theme";
         struct stat st;
-        if (files.Stat(index.c_str(), &st) != 0) {
+        if (files.Stat(path.c_str(), &st) != 0) {
             if (Absent(errno))
                 continue;
             return StatusFromErrno(errno);
         }
         const Stamp stamp = StampOf(st);
-        auto known = inherited_.find(index);
-        if (known == inherited_.end() || known->second.first != stamp) {
+        auto known = indices_.find(path);
+        if (known == indices_.end() || known->second.stamp != stamp) {
             std::string bytes;
-            if (const status_t read = ReadSmallFile(files, index.c_str(), kMaxIndexBytes, bytes);
+            if (const status_t read = ReadSmallFile(files, path.c_str(), kMaxIndexBytes, bytes);
                 read != B_OK)
                 return read;
-            known = inherited_.insert_or_assign(index, std::make_pair(stamp, Inherited(bytes))).first;
+            known = indices_.insert_or_assign(path, Parsed(stamp, bytes)).first;
         }
-        for (const std::string& name : known->second.second)
-            if (std::find(themes->begin(), themes->end(), name) == themes->end())
-                themes->push_back(name);
+        *index = &known->second;
         return B_OK;
     }
+    return B_OK;
+}
+
+ThemeCaches::Index ThemeCaches::Parsed(const Stamp& stamp, const std::string& bytes)
+{
+    Index index{stamp, {}, {}};
+    const std::unique_ptr<GKeyFile, KeyFileDeleter> file(g_key_file_new());
+    g_key_file_set_list_separator(file.get(), ',');  // as GTK reads an index.theme
+    if (!g_key_file_load_from_data(file.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE, nullptr))
+        return index;
+    AddList(file.get(), "Inherits", &index.inherits);
+    AddList(file.get(), "Directories", &index.folders);
+    AddList(file.get(), "ScaledDirectories", &index.folders);
+    return index;
+}
+
+status_t ThemeCaches::CheckThemeFolders(FileSystem& files,
+                                        const std::vector<std::string>& search_path,
+                                        const std::vector<std::string>& themes,
+                                        const std::vector<const Index*>& indices)
+{
+    std::vector<Stamp> stamps;  // each search folder's, then each index.theme's; none if absent
+    for (const std::string& folder : search_path) {
+        struct stat st;
+        if (files.Stat(folder.c_str(), &st) == 0)
+            stamps.push_back(StampOf(st));
+        else if (Absent(errno))
+            stamps.push_back({});
+        else
+            return StatusFromErrno(errno);
+    }
+    for (const Index* index : indices)
+        stamps.push_back(index ? index->stamp : Stamp{});
+    if (stamps == walked_)
+        return B_OK;
+    for (const std::string& folder : search_path)
+        for (std::size_t i = 0; i < themes.size(); ++i)
+            if (const status_t checked = CheckFolders(files, folder + "/" + themes[i], indices[i]);
+                checked != B_OK)
+                return checked;
+    walked_ = std::move(stamps);
+    return B_OK;
+}
+
+status_t ThemeCaches::CheckFolders(FileSystem& files, const std::string& theme_folder,
+                                   const Index* index)
+{
+    // The theme's own folder is only entered; its icon folders are listed too.
+    bool present = false;
+    if (const status_t checked = CheckFolder(files, theme_folder, X_OK, &present);
+        checked != B_OK || !present || index == nullptr)
+        return checked;
+    for (const std::string& name : index->folders)
+        if (const status_t checked = CheckFolder(files, theme_folder + "/" + name, R_OK | X_OK,
+                                                 &present);
+            checked != B_OK)
+            return checked;
     return B_OK;
 }
 

@@ -205,6 +205,7 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
     ThemeState& state = State();
     state.icons.clear();
     state.theme.reset();
+    state.caches.ThemeMadeAnew();
     if (search_path.empty())
         return;
     state.theme.reset(gtk_icon_theme_new());
