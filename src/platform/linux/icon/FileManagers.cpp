@@ -46,7 +46,8 @@ constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}}}
 constexpr Emblems kDolphinLink = {{{"emblem-symbolic-link", 16, 15, 15}, {}}};
 
 // In FileManager's order. Each rule is as seen on the version named, at 32 px in its icon
-// view (Nautilus: its list view, the one with 32 px icons), by scripts/compare-file-managers.
+// view (Nautilus: its list view, the one with 32 px icons; Nemo: its "smaller" zoom level),
+// by scripts/compare-file-managers and scripts/compare-dolphin.
 constexpr std::array<FileManagerProfile, 7> kProfiles = {{
     {.name = "Nautilus",
      .measured_on = "43.2",
