@@ -14,6 +14,7 @@
 #include "platform/LocalPath.h"
 #include "platform/linux/Launch.h"
 #include "platform/linux/QuitSignal.h"
+#include "platform/linux/icon/ThumbnailsAhead.h"
 
 namespace {
 
@@ -245,6 +246,8 @@ void BApplication::PostLaunch()
 
 void BApplication::Dispatch(BMessage& message)
 {
+    // A launch's thumbnails are made ahead on other cores while it converts.
+    const ThumbnailsAhead ahead(message);
     switch (message.what) {
     case B_ARGV_RECEIVED: {
         std::vector<std::string> strings;

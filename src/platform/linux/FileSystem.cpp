@@ -106,6 +106,11 @@ FileSystem& Files()
     return g_in_use != nullptr ? *g_in_use : Real();
 }
 
+bool FilesAreReal()
+{
+    return g_in_use == nullptr || g_in_use == &Real();
+}
+
 void UseFileSystem(FileSystem* files)
 {
     g_in_use = files;

@@ -61,6 +61,9 @@ public:
 // has put another in.
 FileSystem& Files();
 
+// Whether Files() is the real one: no test has put another in.
+bool FilesAreReal();
+
 // The seam for tests: `files` (which must outlive its use) for every later call of
 // Files(); nullptr puts the real one back.
 void UseFileSystem(FileSystem* files);

@@ -49,43 +49,11 @@ GObjectPtr<GSettings> NautilusPreferences(const char* key)
     return settings;
 }
 
-// When Nautilus shows thumbnails: "always", "local-only" or "never". Without its schema,
-// "local-only": Nautilus' and Thunar's default. Read once, and again after GSettings tells
-// of a change; it tells only from the main loop, between batches, so a batch reads it once.
-const std::string& ThumbnailPreference()
-{
-    static const char kKey[] = "show-image-thumbnails";
-    struct Preference {
-        GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
-        std::string value = "local-only";
-        bool known = !settings;
-
-        Preference()
-        {
-            if (settings)
-                g_signal_connect_swapped(settings.get(), "changed::show-image-thumbnails",
-                                         G_CALLBACK(+[](bool* read) { *read = false; }), &known);
-        }
-    };
-    static Preference preference;
-    if (!preference.known) {
-        const GChars value(g_settings_get_string(preference.settings.get(), kKey));
-        preference.value = value.get();
-        preference.known = true;
-    }
-    return preference.value;
-}
-
 // Sets `*remote` to whether GIO counts the file system holding the file, on `device`, as
 // remote (NFS, SMB, SSH, ...); the status of GIO's error when it cannot tell. Asked again
-// only when the device differs from the last one asked about.
-status_t IsRemote(GFile* file, dev_t device, bool* remote)
+// only when the device differs from the one `last` holds.
+status_t IsRemote(GFile* file, dev_t device, RemoteAnswer& last, bool* remote)
 {
-    static struct {
-        bool known = false;
-        dev_t device = 0;
-        bool remote = false;
-    } last;
     if (!last.known || last.device != device) {
         GError* failure = nullptr;
         const GObjectPtr<GFileInfo> info(g_file_query_filesystem_info(
@@ -245,17 +213,41 @@ status_t Decoded(FileSystem& files, const char* path, const char* format, int fi
 
 }  // namespace
 
-status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown)
+const std::string& ThumbnailPreference()
+{
+    static const char kKey[] = "show-image-thumbnails";
+    struct Preference {
+        GObjectPtr<GSettings> settings = NautilusPreferences(kKey);
+        std::string value = "local-only";
+        bool known = !settings;
+
+        Preference()
+        {
+            if (settings)
+                g_signal_connect_swapped(settings.get(), "changed::show-image-thumbnails",
+                                         G_CALLBACK(+[](bool* read) { *read = false; }), &known);
+        }
+    };
+    static Preference preference;
+    if (!preference.known) {
+        const GChars value(g_settings_get_string(preference.settings.get(), kKey));
+        preference.value = value.get();
+        preference.known = true;
+    }
+    return preference.value;
+}
+
+status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string& preference,
+                         RemoteAnswer& last, bool* shown)
 {
     *shown = false;
     if (!S_ISREG(link.st_mode))
         return B_OK;
-    const std::string& preference = ThumbnailPreference();
     *shown = preference != "never";
     if (preference == "always" || !*shown)
         return B_OK;
     bool remote = false;
-    const status_t asked = IsRemote(file, link.st_dev, &remote);
+    const status_t asked = IsRemote(file, link.st_dev, last, &remote);
     *shown = !remote;
     return asked;
 }
@@ -324,6 +316,17 @@ status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const s
 bool IsReadableImage(GFileInfo* info)
 {
     return PixbufFormat(g_file_info_get_content_type(info)) != nullptr;
+}
+
+bool IsVectorImage(GFileInfo* info)
+{
+    const char* format = PixbufFormat(g_file_info_get_content_type(info));
+    return format != nullptr && IsVectorFormat(format);
+}
+
+void ReadyImageFormats()
+{
+    PixbufFormat(nullptr);
 }
 
 status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture)

@@ -18,10 +18,26 @@ inline constexpr char kThumbnailAttributes[] = G_FILE_ATTRIBUTE_STANDARD_CONTENT
     "," G_FILE_ATTRIBUTE_THUMBNAIL_PATH "," G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID
     "," G_FILE_ATTRIBUTE_THUMBNAILING_FAILED;
 
+// When Nautilus shows thumbnails: "always", "local-only" or "never". Without its schema,
+// "local-only": Nautilus' and Thunar's default. Read once, and again after GSettings tells
+// of a change; it tells only from the main loop, between batches, so a batch reads it once.
+// For the loop's thread only.
+const std::string& ThumbnailPreference();
+
+// The last device asked whether it is remote, and the answer, kept for the next entry on
+// it; one for each thread that asks.
+struct RemoteAnswer {
+    bool known = false;
+    dev_t device = 0;
+    bool remote = false;
+};
+
 // Sets `*shown` to whether the file manager would draw a thumbnail for the entry whose
-// lstat is `link` at `file`: a regular file, with thumbnails switched on for where it
-// lies. The status of GIO's error when it cannot tell whether the file system is remote.
-status_t ThumbnailsShown(GFile* file, const struct stat& link, bool* shown);
+// lstat is `link` at `file`: a regular file, with thumbnails switched on by `preference`
+// (as ThumbnailPreference gives it) for where it lies, the last device's answer taken from
+// `last`. The status of GIO's error when it cannot tell whether the file system is remote.
+status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string& preference,
+                         RemoteAnswer& last, bool* shown);
 
 // Sets `*thumbnail` to the thumbnail of the regular file at `path`, whose lstat is `link`
 // and whose GIO `info` holds kThumbnailAttributes: a valid one from the shared thumbnail
@@ -46,6 +62,14 @@ status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const s
 // Whether the file whose GIO `info` holds kThumbnailAttributes is an image a gdk-pixbuf
 // loader reads.
 bool IsReadableImage(GFileInfo* info);
+
+// Whether the file whose GIO `info` holds kThumbnailAttributes is a vector image, which is
+// drawn by the helper out of the process.
+bool IsVectorImage(GFileInfo* info);
+
+// Reads which gdk-pixbuf formats read which content types, once: afterwards other threads
+// may make thumbnails, only reading that table.
+void ReadyImageFormats();
 
 // Sets `*picture` to the picture in the file at `path`, read through `files` as
 // EntryThumbnail reads an image: null when it is not a whole picture within the limits;

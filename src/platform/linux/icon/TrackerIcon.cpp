@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/Bitmap.h"
@@ -22,8 +23,8 @@
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
-#include "platform/linux/icon/Thumbnail.h"
-#include "platform/linux/icon/ThumbnailScaling.h"
+#include "platform/linux/icon/ShownThumbnail.h"
+#include "platform/linux/icon/ThumbnailsAhead.h"
 
 namespace {
 
@@ -35,22 +36,6 @@ constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
 
 // A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
 constexpr goffset kMaxDesktopFileBytes = 1 << 20;
-
-// Sets `*info` to GIO's answer for `attributes` of `file`, which always include the type.
-// A query that fails (a stat of GIO's failing, the entry gone) is the status of its error.
-status_t Queried(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
-                 GObjectPtr<GFileInfo>* info)
-{
-    GError* failure = nullptr;
-    info->reset(g_file_query_info(file, attributes, flags, nullptr, &failure));
-    const GErrorPtr error(failure);
-    if (!*info)
-        return StatusFromGError(error.get());
-    // A stat GIO was refused (EACCES) gives no error but an answer without the type.
-    return g_file_info_has_attribute(info->get(), G_FILE_ATTRIBUTE_STANDARD_TYPE)
-               ? B_OK
-               : B_PERMISSION_DENIED;
-}
 
 // What GIO knows of the entry at `file`, in one query: its icon names and type, following a
 // link (a broken link keeps its own), and its custom icons where the file manager shows
@@ -64,15 +49,6 @@ status_t EntryInfo(GFile* file, const FileManagerProfile& profile, GObjectPtr<GF
                    info);
 }
 
-// The thumbnail's attributes of the regular file at `file`, and its type, not following
-// links as that look-up wants; the status of a failed query.
-status_t ThumbnailInfo(GFile* file, GObjectPtr<GFileInfo>* info)
-{
-    static const std::string attributes =
-        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
-    return Queried(file, attributes.c_str(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, info);
-}
-
 // The kind of the entry, a link's target's, by GIO's type.
 IconKind KindOf(GFileInfo* info)
 {
@@ -84,65 +60,25 @@ IconKind KindOf(GFileInfo* info)
     return IconKind::kOther;
 }
 
-// The entry as the file manager draws it: the file whose thumbnail stands for it (a link's
-// target, where the file manager follows links for thumbnails) and the emblem over it.
-struct Shown {
-    std::string path;
-    struct stat st;
-    Emblems emblems;
-    bool broken = false;
-};
-
-// Whether a failed look at a link's target means the link is broken: the target is not
-// there, or the way to it is not a way. Anything else is a failed read.
-bool Dangles(int error)
-{
-    return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
-}
-
-status_t ShownEntry(FileSystem& files, const char* path, const struct stat& entry,
-                    const FileManagerProfile& profile, Shown* shown)
-{
-    *shown = Shown{path, entry, {}};
-    if (!S_ISLNK(entry.st_mode))
-        return B_OK;
-    struct stat target;
-    const GChars real(files.Stat(path, &target) == 0 ? files.RealPath(path) : nullptr);
-    if (!real) {
-        if (!Dangles(errno))
-            return StatusFromErrno(errno);
-        shown->emblems = profile.broken_link_emblems;
-        shown->broken = true;
-        return B_OK;
-    }
-    shown->emblems = profile.link_emblems;
-    if (profile.thumbnail_link_targets) {
-        shown->path = real.get();
-        shown->st = target;
-    }
-    return B_OK;
-}
-
-// Sets `*thumbnail` to the thumbnail the file manager draws for the shown file; to null
-// where it draws none. The status of what failed to be read.
+// Sets `*thumbnail` to the thumbnail the file manager draws for the shown file, ready to
+// map (MadeThumbnail); to null where it draws none. Taken from `ahead` where that was made
+// ahead from the very same files. The status of what failed to be read.
 status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManagerProfile& profile,
+                        const struct stat& entry, ThumbnailMadeAhead* ahead,
                         GObjectPtr<GdkPixbuf>* thumbnail)
 {
     thumbnail->reset();
-    const GObjectPtr<GFile> file(g_file_new_for_path(shown.path.c_str()));
-    bool thumbnails = false;
-    if (const status_t asked = ThumbnailsShown(file.get(), shown.st, &thumbnails); asked != B_OK)
-        return asked;
-    if (!thumbnails)
-        return B_OK;
+    static RemoteAnswer remote;  // the loop thread's own
     GObjectPtr<GFileInfo> info;
-    if (const status_t queried = ThumbnailInfo(file.get(), &info); queried != B_OK)
-        return queried;
-    if (profile.images_only_thumbnails && !IsReadableImage(info.get()))
+    if (const status_t found =
+            ThumbnailSource(shown, {profile, ThumbnailPreference(), remote}, &info);
+        found != B_OK || !info)
+        return found;
+    if (ahead != nullptr && StillHolds(*ahead, files, profile, entry, shown, info.get())) {
+        *thumbnail = std::move(ahead->thumbnail);
         return B_OK;
-    if (profile.normal_thumbnails_only)
-        return NormalOnlyThumbnail(files, shown.path, shown.st, info.get(), thumbnail);
-    return EntryThumbnail(files, shown.path, shown.st, info.get(), thumbnail);
+    }
+    return MadeThumbnail(files, shown, profile, info.get(), thumbnail);
 }
 
 // `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
@@ -224,7 +160,8 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
 // else the built-in one, with the emblem over any of them. A failed read of any of these
 // is its status.
 status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
-                   const FileManagerProfile& profile, MappedIcon* icon)
+                   const FileManagerProfile& profile, ThumbnailMadeAhead* ahead,
+                   MappedIcon* icon)
 {
     Shown shown;
     if (const status_t looked = ShownEntry(files, path, entry, profile, &shown); looked != B_OK)
@@ -241,15 +178,12 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                               profile.emblems_on_picture, icon);
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
-        if (const status_t made = ShownThumbnail(files, shown, profile, &thumbnail); made != B_OK)
+        if (const status_t made = ShownThumbnail(files, shown, profile, entry, ahead, &thumbnail);
+            made != B_OK)
             return made;
         if (thumbnail) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
                 return MapDolphinThumbnail(thumbnail.get(), shown.emblems, icon);
-            if (profile.thumbnails_scaled_at_centres)
-                thumbnail = ScaledAtCentres(thumbnail.get(), kIconSize);
-            if (!thumbnail)
-                return B_NO_MEMORY;
             return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
                                   profile.emblems_on_picture, icon);
         }
@@ -279,12 +213,13 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     const BPath path(ref);
     if (path.InitCheck() != B_OK)
         return path.InitCheck();
+    const std::unique_ptr<ThumbnailMadeAhead> ahead = TakeThumbnailMadeAhead(path.Path());
     FileSystem& files = Files();
     struct stat entry;
     if (files.Lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
     MappedIcon mapped;
-    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), &mapped);
+    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(), &mapped);
         picked != B_OK)
         return picked;
     auto* bits = static_cast<uint8*>(icon->Bits());

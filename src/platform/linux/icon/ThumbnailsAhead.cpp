@@ -1,0 +1,388 @@
+// ThumbnailsAhead.cpp: the worker threads that make a batch's thumbnails ahead, the window
+// of entries they work in, and the checks that a thumbnail made ahead still stands.
+#include "platform/linux/icon/ThumbnailsAhead.h"
+
+#include <pthread.h>
+#include <sched.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <utility>
+
+#include "platform/Path.h"
+
+namespace {
+
+// Bounds on the threads and on the thumbnails held: the whole batch never is.
+constexpr std::size_t kMaxWorkers = 16;
+constexpr std::size_t kMaxAhead = 32;
+
+// Whether two looks at a file found the same file, unchanged.
+bool SameFile(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_mode == b.st_mode &&
+           a.st_size == b.st_size && a.st_mtim.tv_sec == b.st_mtim.tv_sec &&
+           a.st_mtim.tv_nsec == b.st_mtim.tv_nsec && a.st_ctim.tv_sec == b.st_ctim.tv_sec &&
+           a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+}
+
+// Whether two of GIO's answers agree on everything a thumbnail is made from.
+bool SameThumbnailAttributes(GFileInfo* a, GFileInfo* b)
+{
+    static const char* const kAttributes[] = {
+        G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+        G_FILE_ATTRIBUTE_THUMBNAIL_PATH, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID,
+        G_FILE_ATTRIBUTE_THUMBNAILING_FAILED};
+    for (const char* attribute : kAttributes) {
+        const bool has = g_file_info_has_attribute(a, attribute);
+        if (has != bool(g_file_info_has_attribute(b, attribute)))
+            return false;
+        if (!has)
+            continue;
+        const GChars one(g_file_info_get_attribute_as_string(a, attribute));
+        const GChars other(g_file_info_get_attribute_as_string(b, attribute));
+        if (g_strcmp0(one.get(), other.get()) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Whether a file read ahead is still what was read.
+bool StillThere(FileSystem& files, const LookedAt& looked)
+{
+    if (looked.opened) {
+        struct stat now;
+        return files.Lstat(looked.path.c_str(), &now) == 0 && SameFile(now, looked.st);
+    }
+    const int result = files.Access(looked.path.c_str(), looked.mode);
+    return result == looked.result && (result == 0 || errno == looked.error);
+}
+
+// The real file system for a worker: it records every file it opens and every access (see
+// LookedAt), refuses every write, and fails reads with ECANCELED once the pool stops.
+class WatchedFiles : public RealFileSystem {
+public:
+    explicit WatchedFiles(const std::atomic<bool>& stopped) : stopped_(stopped) {}
+
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = RealFileSystem::Open(path, flags, mode);
+        if (fd >= 0)
+            open_[fd] = path;
+        return fd;
+    }
+    int Close(int fd) override
+    {
+        open_.erase(fd);
+        return RealFileSystem::Close(fd);
+    }
+    int Fstat(int fd, struct stat* st) override
+    {
+        const int result = RealFileSystem::Fstat(fd, st);
+        const int error = errno;
+        if (const auto found = open_.find(fd); result == 0 && found != open_.end())
+            looked_at_.push_back({found->second, true, *st});
+        errno = error;
+        return result;
+    }
+    ssize_t Read(int fd, void* data, std::size_t size) override
+    {
+        if (stopped_.load(std::memory_order_relaxed)) {
+            errno = ECANCELED;
+            return -1;
+        }
+        return RealFileSystem::Read(fd, data, size);
+    }
+    int Access(const char* path, int mode) override
+    {
+        const int result = RealFileSystem::Access(path, mode);
+        const int error = errno;
+        looked_at_.push_back({path, false, {}, mode, result, result == 0 ? 0 : error});
+        errno = error;
+        return result;
+    }
+    ssize_t Write(int, const void*, std::size_t) override { return Refused(); }
+    int Fchown(int, uid_t, gid_t) override { return Refused(); }
+    int Fchmod(int, mode_t) override { return Refused(); }
+    int Fsetxattr(int, const char*, const void*, std::size_t, int) override { return Refused(); }
+    int Link(const char*, const char*) override { return Refused(); }
+    int Rename(const char*, const char*) override { return Refused(); }
+    int Unlink(const char*) override { return Refused(); }
+
+    // What was looked at since the last call.
+    std::vector<LookedAt> Taken() { return std::exchange(looked_at_, {}); }
+
+private:
+    static int Refused()
+    {
+        errno = EROFS;
+        return -1;
+    }
+
+    const std::atomic<bool>& stopped_;
+    std::map<int, std::string> open_;
+    std::vector<LookedAt> looked_at_;
+};
+
+// The path BPath gives for the entry get_ref_for_path makes of `given`: its folder resolved
+// (realpath, from the current folder), then the leaf as given; empty for a path naming a
+// folder itself or one whose folder cannot be resolved, which is not made ahead.
+std::string EntryPath(const std::string& given)
+{
+    const std::size_t slash = given.rfind('/');
+    const std::string leaf = slash == std::string::npos ? given : given.substr(slash + 1);
+    if (leaf.empty() || leaf == "." || leaf == "..")
+        return {};
+    const std::string folder = slash == std::string::npos ? "." :
+                               slash == 0                 ? "/" :
+                                                            given.substr(0, slash);
+    const GChars real(realpath(folder.c_str(), nullptr));
+    if (!real)
+        return {};
+    const std::string resolved = real.get();
+    return (resolved == "/" ? "" : resolved) + "/" + leaf;
+}
+
+// The entries of a launch message, as given.
+std::vector<std::string> LaunchPaths(const BMessage& launch)
+{
+    std::vector<std::string> paths;
+    if (launch.what == B_ARGV_RECEIVED) {
+        const char* text = nullptr;
+        for (int32 i = 1; launch.FindString("argv", i, &text) == B_OK; ++i)
+            paths.emplace_back(text);
+    } else if (launch.what == B_REFS_RECEIVED) {
+        entry_ref ref;
+        for (int32 i = 0; launch.FindRef("refs", i, &ref) == B_OK; ++i) {
+            const BPath path(&ref);
+            paths.emplace_back(path.InitCheck() == B_OK ? path.Path() : "");
+        }
+    }
+    return paths;
+}
+
+// The cores this process may run on.
+std::size_t Cores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) != 0)
+        return 1;
+    return std::size_t(CPU_COUNT(&set));
+}
+
+// How many worker threads to start for `entries` entries on `cores` cores: one core is
+// the loop's own; QUESSEL_THUMBNAIL_THREADS, where it is a number, says how many instead.
+std::size_t WorkersFor(std::size_t entries, std::size_t cores)
+{
+    if (entries < 2)
+        return 0;
+    std::size_t workers = cores - 1;
+    if (const char* asked = std::getenv("QUESSEL_THUMBNAIL_THREADS");
+        asked != nullptr && *asked != '\0' && std::strspn(asked, "0123456789") == std::strlen(asked))
+        workers = std::size_t(std::min(std::strtoul(asked, nullptr, 10), 1000UL));
+    return std::min(workers, kMaxWorkers);
+}
+
+// One entry's place in the window: free, being made by a worker, or made.
+struct Slot {
+    enum class State { kFree, kMaking, kMade };
+    State state = State::kFree;
+    std::size_t index = 0;
+    std::string path;  // as BPath gives it (EntryPath), empty where none is made
+    std::unique_ptr<ThumbnailMadeAhead> made;
+};
+
+}  // namespace
+
+struct ThumbnailsAhead::Pool {
+    Pool(std::vector<std::string> given, std::size_t ahead, const FileManagerProfile& users)
+        : paths(std::move(given)), window(ahead), profile(users),
+          preference(ThumbnailPreference())
+    {
+    }
+
+    // A worker: takes the next entry in the window, makes its thumbnail, and so on until
+    // the batch or the pool ends.
+    void Work();
+    // The entry's thumbnail for the loop's thread (TakeThumbnailMadeAhead).
+    std::unique_ptr<ThumbnailMadeAhead> Take(const std::string& path);
+
+    Slot& SlotOf(std::size_t index) { return slots[index % window]; }
+    // Frees the window's entries before `index`, whose thumbnails are no longer wanted;
+    // those a worker is making are freed by that worker.
+    void DropBefore(std::size_t index);
+
+    const std::vector<std::string> paths;
+    const std::size_t window;
+    const FileManagerProfile& profile;
+    const std::string preference;
+    std::vector<Slot> slots = std::vector<Slot>(window);
+    std::mutex lock;
+    std::condition_variable changed;
+    std::size_t taken = 0;  // entries before it are behind the loop's thread
+    std::size_t next = 0;   // the next entry a worker takes
+    std::atomic<bool> stopped = false;
+    std::vector<pthread_t> workers;
+};
+
+namespace {
+
+ThumbnailsAhead::Pool* g_pool = nullptr;
+
+// The thumbnail for the entry at `path` (EntryPath), as the loop's thread would make it
+// through `files` with `remote` as the last remote answer; null where the work saved is
+// nothing worth keeping or a step failed, which the loop's thread then meets itself.
+std::unique_ptr<ThumbnailMadeAhead> MadeAhead(const std::string& path,
+                                              const ThumbnailsAhead::Pool& pool,
+                                              WatchedFiles& files, RemoteAnswer& remote)
+{
+    auto made = std::make_unique<ThumbnailMadeAhead>();
+    made->profile = &pool.profile;
+    Shown shown;
+    GObjectPtr<GFileInfo> info;
+    if (files.Lstat(path.c_str(), &made->entry) != 0 ||
+        ShownEntry(files, path.c_str(), made->entry, pool.profile, &shown) != B_OK ||
+        ThumbnailSource(shown, {pool.profile, pool.preference, remote}, &info) != B_OK ||
+        !info || IsVectorImage(info.get()))
+        return nullptr;
+    files.Taken();  // a link's target is looked at again by the loop's thread itself
+    if (MadeThumbnail(files, shown, pool.profile, info.get(), &made->thumbnail) != B_OK)
+        return nullptr;
+    made->shown_path = std::move(shown.path);
+    made->shown_st = shown.st;
+    made->info = std::move(info);
+    made->looked_at = files.Taken();
+    return made;
+}
+
+void* RunWorker(void* pool)
+{
+    static_cast<ThumbnailsAhead::Pool*>(pool)->Work();
+    return nullptr;
+}
+
+}  // namespace
+
+void ThumbnailsAhead::Pool::Work()
+{
+    WatchedFiles files(stopped);
+    RemoteAnswer remote;
+    std::unique_lock<std::mutex> held(lock);
+    for (;;) {
+        changed.wait(held, [this] {
+            return stopped || next >= paths.size() ||
+                   (next < taken + window && SlotOf(next).state == Slot::State::kFree);
+        });
+        if (stopped || next >= paths.size())
+            return;
+        const std::size_t index = next++;
+        Slot& slot = SlotOf(index);
+        slot = Slot{Slot::State::kMaking, index, EntryPath(paths[index]), nullptr};
+        const std::string path = slot.path;
+        held.unlock();
+        std::unique_ptr<ThumbnailMadeAhead> made =
+            path.empty() ? nullptr : MadeAhead(path, *this, files, remote);
+        held.lock();
+        if (index < taken)
+            slot = Slot{};
+        else {
+            slot.made = std::move(made);
+            slot.state = Slot::State::kMade;
+        }
+        changed.notify_all();
+    }
+}
+
+void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
+{
+    for (; taken < index; ++taken) {
+        if (Slot& slot = SlotOf(taken); slot.index == taken && slot.state == Slot::State::kMade)
+            slot = Slot{};
+    }
+    changed.notify_all();
+}
+
+std::unique_ptr<ThumbnailMadeAhead> ThumbnailsAhead::Pool::Take(const std::string& path)
+{
+    std::unique_lock<std::mutex> held(lock);
+    for (std::size_t index = taken; index < next; ++index) {
+        Slot& slot = SlotOf(index);
+        if (slot.index != index || slot.state == Slot::State::kFree || slot.path != path)
+            continue;
+        changed.wait(held, [&slot] { return slot.state == Slot::State::kMade; });
+        std::unique_ptr<ThumbnailMadeAhead> made = std::move(slot.made);
+        DropBefore(index + 1);
+        return made;
+    }
+    // Not begun: the loop's thread makes it, and no worker need.
+    if (next < paths.size() && next < taken + window && EntryPath(paths[next]) == path) {
+        ++next;
+        DropBefore(next);
+    }
+    return nullptr;
+}
+
+ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
+{
+    if (g_pool != nullptr || (launch.what != B_ARGV_RECEIVED && launch.what != B_REFS_RECEIVED))
+        return;
+    std::vector<std::string> paths = LaunchPaths(launch);
+    const std::size_t cores = Cores();
+    const std::size_t workers = WorkersFor(paths.size(), cores);
+    if (workers == 0 || !FilesAreReal() || ThumbnailPreference() == "never")
+        return;
+    // What the workers only read, made here once.
+    ReadyImageFormats();
+    pool_ = std::make_unique<Pool>(std::move(paths), std::clamp(2 * cores, workers + 1, kMaxAhead),
+                                   UsersProfile());
+    // Every signal blocked, so the loop's thread alone takes the quit signals.
+    sigset_t all, saved;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &saved);
+    for (std::size_t i = 0; i < workers; ++i) {
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, RunWorker, pool_.get()) != 0)
+            break;
+        pool_->workers.push_back(thread);
+    }
+    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+    g_pool = pool_.get();
+}
+
+ThumbnailsAhead::~ThumbnailsAhead()
+{
+    if (!pool_)
+        return;
+    g_pool = nullptr;
+    {
+        const std::lock_guard<std::mutex> held(pool_->lock);
+        pool_->stopped = true;
+    }
+    pool_->changed.notify_all();
+    for (const pthread_t thread : pool_->workers)
+        pthread_join(thread, nullptr);
+}
+
+std::unique_ptr<ThumbnailMadeAhead> TakeThumbnailMadeAhead(const std::string& path)
+{
+    return g_pool != nullptr ? g_pool->Take(path) : nullptr;
+}
+
+bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
+                const FileManagerProfile& profile, const struct stat& entry, const Shown& shown,
+                GFileInfo* info)
+{
+    if (ahead.profile != &profile || !SameFile(ahead.entry, entry) ||
+        ahead.shown_path != shown.path || !SameFile(ahead.shown_st, shown.st) ||
+        !SameThumbnailAttributes(ahead.info.get(), info))
+        return false;
+    return std::all_of(ahead.looked_at.begin(), ahead.looked_at.end(),
+                       [&files](const LookedAt& looked) { return StillThere(files, looked); });
+}
