@@ -5,8 +5,10 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <regex>
 #include <sstream>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <thread>
 
@@ -15,6 +17,7 @@
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "support/ThumbnailCache.h"
 
 namespace {
 
@@ -387,6 +390,87 @@ TEST_F(QuesselTest, ARunAgainLeavesUnchangedPointFilesAsTheyAre)
 
 // Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
 // every one complete or as it was, and nothing else.
+// The point files (name, bytes and type) in the test folder, and then none.
+std::map<std::string, std::string> TakePointFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> found;
+    for (const std::string& name : Listing(folder)) {
+        if (name.size() < 8 || name.compare(name.size() - 8, 8, ".trelvix") != 0)
+            continue;
+        const std::string path = folder + "/" + name;
+        found[name] = Read(path) + "\ntype: " + TypeOf(path);
+        std::filesystem::remove(path);
+    }
+    return found;
+}
+
+// Thumbnails made ahead on other cores change no byte of the output: a batch of awkward
+// entries (pictures of many sizes, cached, stale and failed thumbnails, cut and misleading
+// images, links, a FIFO, a folder, an SVG, a missing entry, entries named twice) gives the
+// same status, trace, point files and types with no worker thread as with one (mostly
+// behind the loop's thread) and with several.
+TEST_F(QuesselTest, ThumbnailsMadeAheadChangeNoOutput)
+{
+    const TempDir home;
+    const std::string cache = home / "cache";
+    std::vector<std::string> batch;
+    const auto picture = [&](const std::string& name, int width, int height, const char* type) {
+        const GObjectPtr<GdkPixbuf> photo = Photo(width, height, std::uint32_t(batch.size()));
+        ASSERT_TRUE(SavePicture(photo.get(), dir_ / name, type)) << name;
+        batch.push_back(name);
+    };
+    for (int i = 0; i < 12; ++i)
+        picture("photo" + std::to_string(i) + ".png", 40 + 37 * i, 30 + 53 * (i % 5), "png");
+    picture("shot.jpg", 300, 200, "jpeg");
+    picture("cached.png", 300, 200, "png");
+    ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / "cached.png",
+                             Photo(128, 85, 99).get(), cache), "");
+    picture("stale.png", 200, 300, "png");
+    ASSERT_NE(CacheThumbnail(kNormalThumbnails, dir_ / "stale.png",
+                             Photo(85, 128, 98).get(), cache), "");
+    const timespec earlier[2] = {{1000000000, 0}, {1000000000, 0}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "stale.png").c_str(), earlier, 0), 0);
+    picture("failed.png", 64, 64, "png");
+    ASSERT_NE(CacheThumbnail(kFailedThumbnails, dir_ / "failed.png", Photo(16, 16, 97).get(), cache),
+              "");
+    const std::string whole = Read(dir_ / "photo11.png");
+    std::ofstream(dir_ / "cut.png") << whole.substr(0, whole.size() / 2);
+    std::ofstream(dir_ / "text.png") << "not a picture\n";
+    std::ofstream(dir_ / "empty.png");
+    std::ofstream(dir_ / "drawing.svg")
+        << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='20'>"
+           "<rect width='40' height='20' fill='#08f'/></svg>\n";
+    ASSERT_EQ(mkfifo((dir_ / "pipe.png").c_str(), 0644), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir_ / "folder"));
+    ASSERT_EQ(symlink("photo3.png", (dir_ / "link.png").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere.png", (dir_ / "broken.png").c_str()), 0);
+    const std::string leaf = std::filesystem::path(dir_.Path()).filename().string();
+    for (const char* name : {"cut.png", "text.png", "empty.png", "drawing.svg", "pipe.png",
+                             "folder", "link.png", "broken.png", "missing.png", "report.txt",
+                             "photo1.png", "./photo2.png"})
+        batch.push_back(name);
+    batch.push_back("../" + leaf + "/photo4.png");
+    options_.time_limit = std::chrono::seconds(60);
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+        options_.environment.push_back(std::string(variable) + "=" + home.Path());
+    options_.environment.push_back("XDG_CACHE_HOME=" + cache);
+
+    options_.environment.push_back("QUESSEL_THUMBNAIL_THREADS=0");
+    const RunResult plain = RunQuessel(batch, options_);
+    const std::map<std::string, std::string> plain_files = TakePointFiles(dir_.Path());
+    for (const char* converted : {"photo0.png.trelvix", "cached.png.trelvix", "link.png.trelvix"})
+        EXPECT_EQ(plain_files.count(converted), 1u) << converted;
+    for (const char* threads : {"1", "4"}) {
+        options_.environment.back() = std::string("QUESSEL_THUMBNAIL_THREADS=") + threads;
+        const RunResult ahead = RunQuessel(batch, options_);
+        EXPECT_EQ(ahead.status, plain.status) << threads;
+        EXPECT_EQ(ahead.err, plain.err) << threads;
+        // Not EXPECT_EQ: the diff of two traces of 50,000 lines would take minutes.
+        EXPECT_TRUE(MaskAddresses(ahead.out) == MaskAddresses(plain.out)) << threads;
+        EXPECT_TRUE(TakePointFiles(dir_.Path()) == plain_files) << threads;
+    }
+}
+
 TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
 {
     constexpr int kEntries = 300;

@@ -17,9 +17,11 @@ constexpr const char* kLargeThumbnails = "large";
 constexpr const char* kFailedThumbnails = "fail/gnome-thumbnail-factory";
 
 // Saves `picture` in the cache's `folder` as the thumbnail of the file at `path` as the
-// file is now: named by the MD5 of its URI, holding the URI and the modification time.
+// file is now: named by the MD5 of its URI, holding the URI and the modification time; in
+// the cache under `cache` (a program's XDG_CACHE_HOME), by default this process's.
 // Returns the thumbnail's path, or "" when it could not be written.
-inline std::string CacheThumbnail(const char* folder, const std::string& path, GdkPixbuf* picture)
+inline std::string CacheThumbnail(const char* folder, const std::string& path, GdkPixbuf* picture,
+                                  const std::string& cache = g_get_user_cache_dir())
 {
     struct stat st;
     if (stat(path.c_str(), &st) != 0)
@@ -28,7 +30,7 @@ inline std::string CacheThumbnail(const char* folder, const std::string& path, G
     const GChars uri(g_file_get_uri(file.get()));
     const GChars md5(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
     const std::filesystem::path dir =
-        std::filesystem::path(g_get_user_cache_dir()) / "thumbnails" / folder;
+        std::filesystem::path(cache) / "thumbnails" / folder;
     std::filesystem::create_directories(dir);
     const std::string name = (dir / (std::string(md5.get()) + ".png")).string();
     const std::string mtime = std::to_string(st.st_mtime);

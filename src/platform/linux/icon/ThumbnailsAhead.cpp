@@ -24,6 +24,9 @@ namespace {
 constexpr std::size_t kMaxWorkers = 16;
 constexpr std::size_t kMaxAhead = 32;
 
+// The workers' name, as ps and /proc show it.
+constexpr char kWorkerName[] = "thumbnails";
+
 // Whether two looks at a file found the same file, unchanged.
 bool SameFile(const struct stat& a, const struct stat& b)
 {
@@ -209,7 +212,7 @@ struct ThumbnailsAhead::Pool {
     }
 
     // A worker: takes the next entry in the window, makes its thumbnail, and so on until
-    // the batch or the pool ends.
+    // the pool ends.
     void Work();
     // The entry's thumbnail for the loop's thread (TakeThumbnailMadeAhead).
     std::unique_ptr<ThumbnailMadeAhead> Take(const std::string& path);
@@ -236,32 +239,6 @@ namespace {
 
 ThumbnailsAhead::Pool* g_pool = nullptr;
 
-// The thumbnail for the entry at `path` (EntryPath), as the loop's thread would make it
-// through `files` with `remote` as the last remote answer; null where the work saved is
-// nothing worth keeping or a step failed, which the loop's thread then meets itself.
-std::unique_ptr<ThumbnailMadeAhead> MadeAhead(const std::string& path,
-                                              const ThumbnailsAhead::Pool& pool,
-                                              WatchedFiles& files, RemoteAnswer& remote)
-{
-    auto made = std::make_unique<ThumbnailMadeAhead>();
-    made->profile = &pool.profile;
-    Shown shown;
-    GObjectPtr<GFileInfo> info;
-    if (files.Lstat(path.c_str(), &made->entry) != 0 ||
-        ShownEntry(files, path.c_str(), made->entry, pool.profile, &shown) != B_OK ||
-        ThumbnailSource(shown, {pool.profile, pool.preference, remote}, &info) != B_OK ||
-        !info || IsVectorImage(info.get()))
-        return nullptr;
-    files.Taken();  // a link's target is looked at again by the loop's thread itself
-    if (MadeThumbnail(files, shown, pool.profile, info.get(), &made->thumbnail) != B_OK)
-        return nullptr;
-    made->shown_path = std::move(shown.path);
-    made->shown_st = shown.st;
-    made->info = std::move(info);
-    made->looked_at = files.Taken();
-    return made;
-}
-
 void* RunWorker(void* pool)
 {
     static_cast<ThumbnailsAhead::Pool*>(pool)->Work();
@@ -272,15 +249,14 @@ void* RunWorker(void* pool)
 
 void ThumbnailsAhead::Pool::Work()
 {
-    WatchedFiles files(stopped);
     RemoteAnswer remote;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         changed.wait(held, [this] {
-            return stopped || next >= paths.size() ||
-                   (next < taken + window && SlotOf(next).state == Slot::State::kFree);
+            return stopped || (next < paths.size() && next < taken + window &&
+                               SlotOf(next).state == Slot::State::kFree);
         });
-        if (stopped || next >= paths.size())
+        if (stopped)
             return;
         const std::size_t index = next++;
         Slot& slot = SlotOf(index);
@@ -288,7 +264,7 @@ void ThumbnailsAhead::Pool::Work()
         const std::string path = slot.path;
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
-            path.empty() ? nullptr : MadeAhead(path, *this, files, remote);
+            path.empty() ? nullptr : MakeThumbnailAhead(path, profile, preference, remote, stopped);
         held.lock();
         if (index < taken)
             slot = Slot{};
@@ -351,6 +327,7 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
         if (pthread_create(&thread, nullptr, RunWorker, pool_.get()) != 0)
             break;
         pool_->workers.push_back(thread);
+        pthread_setname_np(thread, kWorkerName);
     }
     pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     g_pool = pool_.get();
@@ -368,6 +345,32 @@ ThumbnailsAhead::~ThumbnailsAhead()
     pool_->changed.notify_all();
     for (const pthread_t thread : pool_->workers)
         pthread_join(thread, nullptr);
+}
+
+std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
+                                                       const FileManagerProfile& profile,
+                                                       const std::string& preference,
+                                                       RemoteAnswer& remote,
+                                                       const std::atomic<bool>& stopped)
+{
+    WatchedFiles files(stopped);
+    auto made = std::make_unique<ThumbnailMadeAhead>();
+    made->profile = &profile;
+    Shown shown;
+    GObjectPtr<GFileInfo> info;
+    if (files.Lstat(path.c_str(), &made->entry) != 0 ||
+        ShownEntry(files, path.c_str(), made->entry, profile, &shown) != B_OK ||
+        ThumbnailSource(shown, {profile, preference, remote}, &info) != B_OK || !info ||
+        IsVectorImage(info.get()))
+        return nullptr;
+    files.Taken();  // a link's target is looked at again by the loop's thread itself
+    if (MadeThumbnail(files, shown, profile, info.get(), &made->thumbnail) != B_OK)
+        return nullptr;
+    made->shown_path = std::move(shown.path);
+    made->shown_st = shown.st;
+    made->info = std::move(info);
+    made->looked_at = files.Taken();
+    return made;
 }
 
 std::unique_ptr<ThumbnailMadeAhead> TakeThumbnailMadeAhead(const std::string& path)

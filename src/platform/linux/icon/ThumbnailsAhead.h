@@ -6,6 +6,7 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,6 +40,18 @@ struct ThumbnailMadeAhead {
     std::vector<LookedAt> looked_at;
     GObjectPtr<GdkPixbuf> thumbnail;
 };
+
+// What a worker makes for the entry at `path` (absolute) for `profile`'s file manager, with
+// thumbnails shown as `preference` says (ThumbnailPreference) and `remote` the thread's
+// last remote answer: the thumbnail MadeThumbnail makes and what it was made from, every
+// file read through the real file system, never written, and reads failing once `stopped`
+// is set. Null where a step failed, where the file manager draws no thumbnail for the
+// entry, and for a vector image, all of which the loop's thread meets itself.
+std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
+                                                       const FileManagerProfile& profile,
+                                                       const std::string& preference,
+                                                       RemoteAnswer& remote,
+                                                       const std::atomic<bool>& stopped);
 
 // Whether `ahead` is what MadeThumbnail would make now for the entry whose lstat is
 // `entry`, shown as `shown`, with GIO's thumbnail attributes `info`, for `profile`: all the

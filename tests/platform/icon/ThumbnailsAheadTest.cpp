@@ -1,0 +1,228 @@
+// Tests of thumbnails made ahead: a thumbnail made ahead stands only while every file it was
+// made from is as it was, and the worker threads run only for a batch, with every signal
+// blocked, and are gone with it.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+#include "platform/Entry.h"
+#include "platform/Message.h"
+#include "platform/linux/icon/ThumbnailsAhead.h"
+#include "support/FakeFileSystem.h"
+#include "support/Files.h"
+#include "support/Pictures.h"
+#include "support/TempDir.h"
+#include "support/ThumbnailCache.h"
+
+namespace {
+
+class ThumbnailsAheadTest : public testing::Test {
+public:
+    std::string At(const std::string& name) const { return dir_ / name; }
+
+    void Save(const std::string& name, int width, int height, std::uint32_t seed)
+    {
+        ASSERT_TRUE(SavePicture(Photo(width, height, seed).get(), At(name), "png")) << name;
+    }
+
+    // Whether `made` still stands for the entry at `path` as it is now, for `profile`.
+    static bool Stands(const ThumbnailMadeAhead& made, const std::string& path,
+                       const FileManagerProfile& profile)
+    {
+        struct stat entry;
+        Shown shown;
+        GObjectPtr<GFileInfo> info;
+        RemoteAnswer remote;
+        if (lstat(path.c_str(), &entry) != 0 ||
+            ShownEntry(Files(), path.c_str(), entry, profile, &shown) != B_OK ||
+            ThumbnailSource(shown, {profile, "always", remote}, &info) != B_OK || !info)
+            return false;
+        return StillHolds(made, Files(), profile, entry, shown, info.get());
+    }
+
+protected:
+    TempDir dir_;
+};
+
+TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadStandsOnlyWhileItsFilesAreAsTheyWere)
+{
+    const std::atomic<bool> running = false;
+    const struct {
+        const char* what;
+        FileManager manager;
+        std::function<void(ThumbnailsAheadTest&)> before;
+        std::function<void(ThumbnailsAheadTest&)> change;
+        bool stands;
+    } cases[] = {
+        {"nothing changed", FileManager::kNautilus, {}, {}, true},
+        {"nothing changed, a cached thumbnail read", FileManager::kNautilus,
+         [](ThumbnailsAheadTest& t) {
+             CacheThumbnail(kNormalThumbnails, t.At("a.png"), Photo(128, 96, 2).get());
+         },
+         {}, true},
+        {"the image rewritten", FileManager::kNautilus, {},
+         [](ThumbnailsAheadTest& t) { t.Save("a.png", 200, 150, 1); }, false},
+        {"another image renamed over it", FileManager::kNautilus, {},
+         [](ThumbnailsAheadTest& t) {
+             t.Save("b.png", 200, 150, 3);
+             std::filesystem::rename(t.At("b.png"), t.At("a.png"));
+         },
+         false},
+        {"a thumbnail cached since", FileManager::kNautilus, {},
+         [](ThumbnailsAheadTest& t) {
+             CacheThumbnail(kNormalThumbnails, t.At("a.png"), Photo(128, 96, 2).get());
+         },
+         false},
+        {"the cached thumbnail read replaced", FileManager::kNautilus,
+         [](ThumbnailsAheadTest& t) {
+             CacheThumbnail(kNormalThumbnails, t.At("a.png"), Photo(128, 96, 2).get());
+         },
+         [](ThumbnailsAheadTest& t) {
+             CacheThumbnail(kNormalThumbnails, t.At("a.png"), Photo(128, 96, 4).get());
+         },
+         false},
+        {"nothing changed, for Dolphin", FileManager::kDolphin, {}, {}, true},
+        {"a normal thumbnail cached since, for Dolphin", FileManager::kDolphin, {},
+         [](ThumbnailsAheadTest& t) {
+             CacheThumbnail(kNormalThumbnails, t.At("a.png"), Photo(128, 96, 2).get());
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(g_get_user_cache_dir());
+        Save("a.png", 200, 150, 1);
+        if (c.before)
+            c.before(*this);
+        const FileManagerProfile& profile = ProfileOf(c.manager);
+        RemoteAnswer remote;
+        const std::unique_ptr<ThumbnailMadeAhead> made =
+            MakeThumbnailAhead(At("a.png"), profile, "always", remote, running);
+        ASSERT_TRUE(made) << c.what;
+        ASSERT_TRUE(made->thumbnail) << c.what;
+        if (c.change)
+            c.change(*this);
+        EXPECT_EQ(Stands(*made, At("a.png"), profile), c.stands) << c.what;
+    }
+}
+
+TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadIsTheOneMadeOnTheLoopsThread)
+{
+    Save("a.png", 300, 200, 5);
+    const FileManagerProfile& profile = ProfileOf(FileManager::kNautilus);
+    const std::atomic<bool> running = false;
+    RemoteAnswer remote;
+    const std::unique_ptr<ThumbnailMadeAhead> made =
+        MakeThumbnailAhead(At("a.png"), profile, "always", remote, running);
+    ASSERT_TRUE(made && made->thumbnail);
+    struct stat entry;
+    ASSERT_EQ(lstat(At("a.png").c_str(), &entry), 0);
+    Shown shown;
+    ASSERT_EQ(ShownEntry(Files(), At("a.png").c_str(), entry, profile, &shown), B_OK);
+    GObjectPtr<GFileInfo> info;
+    ASSERT_EQ(ThumbnailSource(shown, {profile, "always", remote}, &info), B_OK);
+    GObjectPtr<GdkPixbuf> here;
+    ASSERT_EQ(MadeThumbnail(Files(), shown, profile, info.get(), &here), B_OK);
+    ASSERT_TRUE(here);
+    GdkPixbuf* ahead = made->thumbnail.get();
+    ASSERT_EQ(gdk_pixbuf_get_width(ahead), gdk_pixbuf_get_width(here.get()));
+    ASSERT_EQ(gdk_pixbuf_get_height(ahead), gdk_pixbuf_get_height(here.get()));
+    ASSERT_EQ(gdk_pixbuf_get_byte_length(ahead), gdk_pixbuf_get_byte_length(here.get()));
+    EXPECT_EQ(0, std::memcmp(gdk_pixbuf_read_pixels(ahead), gdk_pixbuf_read_pixels(here.get()),
+                             gdk_pixbuf_get_byte_length(ahead)));
+}
+
+TEST_F(ThumbnailsAheadTest, AStoppedWorkerMakesNothing)
+{
+    Save("a.png", 300, 200, 6);
+    const std::atomic<bool> stopped = true;
+    RemoteAnswer remote;
+    EXPECT_FALSE(MakeThumbnailAhead(At("a.png"), ProfileOf(FileManager::kNautilus), "always",
+                                    remote, stopped));
+}
+
+// The worker threads of this process (named "thumbnails"), each with whether every quit
+// signal and the grace timer's signal is blocked in it.
+std::vector<bool> Workers()
+{
+    std::vector<bool> workers;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (Read(task.path() / "comm") != "thumbnails\n")
+            continue;
+        std::ifstream status(task.path() / "status");
+        unsigned long long blocked = 0;
+        for (std::string line; std::getline(status, line);) {
+            if (line.rfind("SigBlk:", 0) == 0)
+                blocked = std::stoull(line.substr(7), nullptr, 16);
+        }
+        bool all = true;
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGALRM})
+            all = all && (blocked >> (signal - 1) & 1) != 0;
+        workers.push_back(all);
+    }
+    return workers;
+}
+
+// A launch naming `count` pictures of the test folder.
+BMessage LaunchOf(uint32 what, int count, const std::string& folder)
+{
+    BMessage launch(what);
+    for (int i = 0; i < count; ++i) {
+        const std::string path = folder + "/p" + std::to_string(i) + ".png";
+        entry_ref ref;
+        if (what == B_ARGV_RECEIVED) {
+            if (i == 0)
+                launch.AddString("argv", "quessel");
+            launch.AddString("argv", path.c_str());
+        } else if (get_ref_for_path(path.c_str(), &ref) == B_OK) {
+            launch.AddRef("refs", &ref);
+        }
+    }
+    return launch;
+}
+
+TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithIt)
+{
+    for (int i = 0; i < 4; ++i)
+        Save("p" + std::to_string(i) + ".png", 300, 200, std::uint32_t(i));
+    NoUnnamedFiles fake;
+    const struct {
+        const char* what;
+        BMessage launch;
+        const char* threads;  // QUESSEL_THUMBNAIL_THREADS, or none
+        FileSystem* files;
+        std::size_t workers;
+    } cases[] = {
+        {"arguments, two threads asked for", LaunchOf(B_ARGV_RECEIVED, 4, dir_.Path()), "2",
+         nullptr, 2},
+        {"refs, three threads asked for", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "3",
+         nullptr, 3},
+        {"a batch of one", LaunchOf(B_ARGV_RECEIVED, 1, dir_.Path()), "2", nullptr, 0},
+        {"not a launch", BMessage(B_QUIT_REQUESTED), "2", nullptr, 0},
+        {"none asked for", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "0", nullptr, 0},
+        {"a file system of the test's", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "2", &fake,
+         0},
+    };
+    for (const auto& c : cases) {
+        setenv("QUESSEL_THUMBNAIL_THREADS", c.threads, 1);
+        UseFileSystem(c.files);
+        {
+            const ThumbnailsAhead ahead(c.launch);
+            EXPECT_EQ(Workers(), std::vector<bool>(c.workers, true)) << c.what;
+        }
+        UseFileSystem(nullptr);
+        EXPECT_TRUE(Workers().empty()) << c.what;
+    }
+    unsetenv("QUESSEL_THUMBNAIL_THREADS");
+}
+
+}  // namespace
