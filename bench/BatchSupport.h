@@ -12,11 +12,19 @@
 #include <utility>
 #include <vector>
 
+#include "platform/Message.h"
+#include "platform/linux/icon/ThumbnailsAhead.h"
 #include "support/QuesselAppAccess.h"
 
-// Converts each entry through the application's conversion job.
+// Converts each entry through the application's conversion job, their thumbnails made
+// ahead as the backend makes them for a launch (QUESSEL_THUMBNAIL_THREADS=0: none).
 inline void ConvertEach(const std::vector<std::string>& entries)
 {
+    BMessage launch(B_ARGV_RECEIVED);
+    launch.AddString("argv", "quessel");
+    for (const std::string& entry : entries)
+        launch.AddString("argv", entry.c_str());
+    const ThumbnailsAhead ahead(launch);
     for (const std::string& entry : entries) {
         entry_ref ref;
         get_ref_for_path(entry.c_str(), &ref);

@@ -180,13 +180,15 @@ std::size_t Cores()
     return std::size_t(CPU_COUNT(&set));
 }
 
-// How many worker threads to start for `entries` entries on `cores` cores: one core is
-// the loop's own; QUESSEL_THUMBNAIL_THREADS, where it is a number, says how many instead.
+// How many worker threads to start for `entries` entries on `cores` cores: one a core, the
+// loop's thread mostly waiting on its writes and on the workers (on two cores, two workers
+// make photos' thumbnails twice as fast as one); none on one core.
+// QUESSEL_THUMBNAIL_THREADS, where it is a number, says how many instead.
 std::size_t WorkersFor(std::size_t entries, std::size_t cores)
 {
     if (entries < 2)
         return 0;
-    std::size_t workers = cores - 1;
+    std::size_t workers = cores < 2 ? 0 : cores;
     if (const char* asked = std::getenv("QUESSEL_THUMBNAIL_THREADS");
         asked != nullptr && *asked != '\0' && std::strspn(asked, "0123456789") == std::strlen(asked))
         workers = std::size_t(std::min(std::strtoul(asked, nullptr, 10), 1000UL));
@@ -228,7 +230,8 @@ struct ThumbnailsAhead::Pool {
     const std::string preference;
     std::vector<Slot> slots = std::vector<Slot>(window);
     std::mutex lock;
-    std::condition_variable changed;
+    std::condition_variable room;   // workers wait on it for a free place in the window
+    std::condition_variable ready;  // the loop's thread waits on it for a thumbnail made
     std::size_t taken = 0;  // entries before it are behind the loop's thread
     std::size_t next = 0;   // the next entry a worker takes
     std::atomic<bool> stopped = false;
@@ -252,7 +255,7 @@ void ThumbnailsAhead::Pool::Work()
     RemoteAnswer remote;
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
-        changed.wait(held, [this] {
+        room.wait(held, [this] {
             return stopped || (next < paths.size() && next < taken + window &&
                                SlotOf(next).state == Slot::State::kFree);
         });
@@ -266,13 +269,14 @@ void ThumbnailsAhead::Pool::Work()
         std::unique_ptr<ThumbnailMadeAhead> made =
             path.empty() ? nullptr : MakeThumbnailAhead(path, profile, preference, remote, stopped);
         held.lock();
-        if (index < taken)
+        if (index < taken) {
             slot = Slot{};
-        else {
+            room.notify_one();
+        } else {
             slot.made = std::move(made);
             slot.state = Slot::State::kMade;
+            ready.notify_one();
         }
-        changed.notify_all();
     }
 }
 
@@ -281,8 +285,8 @@ void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
     for (; taken < index; ++taken) {
         if (Slot& slot = SlotOf(taken); slot.index == taken && slot.state == Slot::State::kMade)
             slot = Slot{};
+        room.notify_one();
     }
-    changed.notify_all();
 }
 
 std::unique_ptr<ThumbnailMadeAhead> ThumbnailsAhead::Pool::Take(const std::string& path)
@@ -292,7 +296,7 @@ std::unique_ptr<ThumbnailMadeAhead> ThumbnailsAhead::Pool::Take(const std::strin
         Slot& slot = SlotOf(index);
         if (slot.index != index || slot.state == Slot::State::kFree || slot.path != path)
             continue;
-        changed.wait(held, [&slot] { return slot.state == Slot::State::kMade; });
+        ready.wait(held, [&slot] { return slot.state == Slot::State::kMade; });
         std::unique_ptr<ThumbnailMadeAhead> made = std::move(slot.made);
         DropBefore(index + 1);
         return made;
@@ -342,7 +346,7 @@ ThumbnailsAhead::~ThumbnailsAhead()
         const std::lock_guard<std::mutex> held(pool_->lock);
         pool_->stopped = true;
     }
-    pool_->changed.notify_all();
+    pool_->room.notify_all();
     for (const pthread_t thread : pool_->workers)
         pthread_join(thread, nullptr);
 }
