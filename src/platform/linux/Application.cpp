@@ -6,10 +6,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "platform/LocalPath.h"
 #include "platform/linux/Launch.h"
@@ -160,13 +162,13 @@ bool IsValidSignature(const char* signature)
 }
 
 // The entry list for URIs: each one's local path, in order; one without is left out.
-BMessage RefsForUris(const std::vector<std::string>& uris)
+BMessage RefsForUris(std::span<char* const> uris)
 {
     BMessage message(B_REFS_RECEIVED);
-    for (const std::string& uri : uris) {
-        std::string path;
-        entry_ref ref;
-        if (LocalPathFor(uri.c_str(), path) == B_OK && get_ref_for_path(path.c_str(), &ref) == B_OK)
+    std::string path;
+    entry_ref ref;
+    for (const char* uri : uris) {
+        if (LocalPathFor(uri, path) == B_OK && get_ref_for_path(path.c_str(), &ref) == B_OK)
             message.AddRef("refs", &ref);
     }
     return message;
@@ -225,28 +227,26 @@ void BApplication::RefsReceived(BMessage*) {}
 
 void BApplication::PostLaunch()
 {
-    const std::vector<std::string>& arguments = LaunchArguments();
+    const std::span<char*> arguments = LaunchArguments();
     if (arguments.size() <= 1)
         return;
-    const std::vector<std::string> items(arguments.begin() + 1, arguments.end());
-    bool all_uris = true;
-    for (const std::string& item : items)
-        all_uris = all_uris && IsUri(item.c_str());
-    // The launch comes before anything posted ahead of Run().
-    if (all_uris) {
-        queue_.push_front(RefsForUris(items));
-        return;
-    }
-    BMessage argv(B_ARGV_RECEIVED);
-    for (const std::string& argument : arguments)
-        argv.AddString("argv", argument.c_str());
-    queue_.push_front(std::move(argv));
+    const std::span<char* const> items = arguments.subspan(1);
+    const bool all_uris =
+        std::all_of(items.begin(), items.end(), [](const char* item) { return IsUri(item); });
+    // The launch comes before anything posted ahead of Run(). Its arguments stay where the
+    // process got them: the message without "argv" strings stands for them.
+    queue_.push_front(all_uris ? RefsForUris(items) : BMessage(B_ARGV_RECEIVED));
 }
 
 void BApplication::Dispatch(BMessage& message)
 {
     switch (message.what) {
     case B_ARGV_RECEIVED: {
+        if (message.FindString("argv", 0, nullptr) == B_NAME_NOT_FOUND) {
+            const std::span<char*> launch = LaunchArguments();
+            ArgvReceived(int32(launch.size()), launch.data());
+            break;
+        }
         std::vector<std::string> strings;
         const char* text = nullptr;
         for (int32 i = 0; message.FindString("argv", i, &text) == B_OK; ++i)
