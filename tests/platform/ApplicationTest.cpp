@@ -89,12 +89,14 @@ TEST_F(ApplicationTest, APostedArgvMessageDeliversItsOwnStrings)
     BMessage argv(B_ARGV_RECEIVED);
     argv.AddString("argv", "posted");
     argv.AddString("argv", "b");
+    const BMessage empty(B_ARGV_RECEIVED);
     RecordingApp app;
     app.PostMessage(&argv);
+    app.PostMessage(&empty);
     app.PostMessage(B_QUIT_REQUESTED);
     app.Run();
     EXPECT_EQ(app.calls, (std::vector<std::string>{"argv [quessel] [launched]", "argv [posted] [b]",
-                                                   "quit?"}));
+                                                   "argv", "quit?"}));
 }
 
 TEST_F(ApplicationTest, UrisGoToRefsReceivedAsOneEntryList)

@@ -161,6 +161,9 @@ bool IsValidSignature(const char* signature)
     return *subtype != '\0' && std::strpbrk(subtype, "/ \t\r\n") == nullptr;
 }
 
+// The field that marks the message standing for the launch's own arguments.
+constexpr char kLaunchField[] = "quessel:launch";
+
 // The entry list for URIs: each one's local path, in order; one without is left out.
 BMessage RefsForUris(std::span<char* const> uris)
 {
@@ -234,15 +237,18 @@ void BApplication::PostLaunch()
     const bool all_uris =
         std::all_of(items.begin(), items.end(), [](const char* item) { return IsUri(item); });
     // The launch comes before anything posted ahead of Run(). Its arguments stay where the
-    // process got them: the message without "argv" strings stands for them.
-    queue_.push_front(all_uris ? RefsForUris(items) : BMessage(B_ARGV_RECEIVED));
+    // process got them: the message only marks the launch, which Dispatch hands over.
+    BMessage launch(B_ARGV_RECEIVED);
+    if (!all_uris)
+        launch.AddInt32(kLaunchField, 1);
+    queue_.push_front(all_uris ? RefsForUris(items) : std::move(launch));
 }
 
 void BApplication::Dispatch(BMessage& message)
 {
     switch (message.what) {
     case B_ARGV_RECEIVED: {
-        if (message.FindString("argv", 0, nullptr) == B_NAME_NOT_FOUND) {
+        if (int32 mark = 0; message.FindInt32(kLaunchField, 0, &mark) == B_OK) {
             const std::span<char*> launch = LaunchArguments();
             ArgvReceived(int32(launch.size()), launch.data());
             break;
