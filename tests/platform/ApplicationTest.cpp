@@ -32,7 +32,7 @@ public:
     }
     void ArgvReceived(int32 argc, char** argv) override
     {
-        std::string call = "argv";
+        std::string call = argv[argc] == nullptr ? "argv" : "argv without its null";
         for (int32 i = 0; i < argc; ++i)
             call += std::string(" [") + argv[i] + "]";
         calls.push_back(call);
@@ -66,6 +66,39 @@ TEST_F(ApplicationTest, PathsGoToArgvReceivedUnchanged)
                                                    "quit?"}));
 }
 
+TEST_F(ApplicationTest, ALongLaunchArrivesWholeAndInOrder)
+{
+    std::vector<std::string> arguments = {"quessel", "", std::string(5000, 'x'), "\n", "-"};
+    for (int i = 0; i < 3000; ++i)
+        arguments.push_back("p" + std::to_string(i % 7) + "/q/r/s/file" + std::to_string(i) + ".txt");
+    std::string expected = "argv";
+    for (const std::string& argument : arguments)
+        expected += " [" + argument + "]";
+    SetLaunchArguments(arguments);
+    RecordingApp app;
+    app.PostMessage(B_QUIT_REQUESTED);
+    app.Run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{expected, "quit?"}));
+}
+
+// The launch's message carries no copy of the arguments; a message posted with its own
+// "argv" strings delivers those.
+TEST_F(ApplicationTest, APostedArgvMessageDeliversItsOwnStrings)
+{
+    SetLaunchArguments({"quessel", "launched"});
+    BMessage argv(B_ARGV_RECEIVED);
+    argv.AddString("argv", "posted");
+    argv.AddString("argv", "b");
+    const BMessage empty(B_ARGV_RECEIVED);
+    RecordingApp app;
+    app.PostMessage(&argv);
+    app.PostMessage(&empty);
+    app.PostMessage(B_QUIT_REQUESTED);
+    app.Run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"argv [quessel] [launched]", "argv [posted] [b]",
+                                                   "argv", "quit?"}));
+}
+
 TEST_F(ApplicationTest, UrisGoToRefsReceivedAsOneEntryList)
 {
     TempDir dir;
@@ -77,6 +110,26 @@ TEST_F(ApplicationTest, UrisGoToRefsReceivedAsOneEntryList)
     app.Run();
     EXPECT_EQ(app.calls, (std::vector<std::string>{
                              "refs [" + real + "/a b.txt] [" + real + "/new\n]", "quit?"}));
+}
+
+TEST_F(ApplicationTest, UrisInSeveralFoldersKeepTheirOrderAndFolders)
+{
+    TempDir dir;
+    const std::string real = std::filesystem::canonical(dir.Path()).string();
+    for (const char* folder : {"one", "two", "two/deeper"})
+        std::filesystem::create_directory(dir / folder);
+    const std::vector<std::string> paths = {"one/a", "one/b", "two/c", "two/deeper/d",
+                                            "one/e", "f",     "two/g"};
+    std::vector<std::string> arguments = {"quessel"};
+    std::string expected = "refs";
+    for (const std::string& path : paths) {
+        arguments.push_back("file://" + real + "/" + path);
+        expected += " [" + real + "/" + path + "]";
+    }
+    SetLaunchArguments(arguments);
+    RecordingApp app;
+    app.Run();
+    EXPECT_EQ(app.calls, (std::vector<std::string>{expected, "quit?"}));
 }
 
 TEST_F(ApplicationTest, AnyPathAmongUrisMakesThemAllArguments)

@@ -40,6 +40,48 @@ TEST(Message, FieldsHoldTheirItemsInOrder)
     EXPECT_EQ(count, 2);
 }
 
+// Refs are kept with one record per run of refs in one directory: each must still come
+// back with its own device, inode and path, whichever of them changed from the last.
+TEST(Message, RefsKeepTheirOwnDirectories)
+{
+    const entry_ref home = Ref("a");
+    entry_ref other_device = home, other_inode = home, other_path = home, unnamed = home;
+    other_device.device = 2050;
+    other_inode.directory = 78;
+    other_path.directory_path = "/home/me/sub";
+    unnamed.name = "";
+    entry_ref root = Ref("etc");
+    root.directory_path = "";
+    const entry_ref refs[] = {home,       Ref("b"), other_device, other_inode, Ref("c"),
+                              other_path, unnamed,  root,         root,        Ref("d")};
+    BMessage message(B_REFS_RECEIVED);
+    std::string expected_dump = "BMessage '_REF' (0x5f524546) {\n";
+    for (std::size_t i = 0; i < std::size(refs); ++i) {
+        ASSERT_EQ(message.AddRef("refs", &refs[i]), B_OK);
+        ASSERT_EQ(message.AddString("names", refs[i].name.c_str()), B_OK);  // another field between
+        const entry_ref& ref = refs[i];
+        expected_dump += "    refs[" + std::to_string(i) + "] entry_ref: device " +
+                         std::to_string(ref.device) + ", directory " +
+                         std::to_string(ref.directory) + ", name \"" + ref.name + "\", path \"" +
+                         ref.directory_path + "\"\n";
+    }
+    for (std::size_t i = 0; i < std::size(refs); ++i)
+        expected_dump += "    names[" + std::to_string(i) + "] string: \"" + refs[i].name + "\"\n";
+    expected_dump += "}\n";
+
+    for (std::size_t i = 0; i < std::size(refs); ++i) {
+        entry_ref ref;
+        ASSERT_EQ(message.FindRef("refs", int32(i), &ref), B_OK) << i;
+        EXPECT_EQ(ref, refs[i]) << i;
+        const char* name = nullptr;
+        ASSERT_EQ(message.FindString("names", int32(i), &name), B_OK) << i;
+        EXPECT_EQ(std::string(name), refs[i].name) << i;
+    }
+    CapturedStdout out;
+    message.PrintToStream();
+    EXPECT_EQ(out.Text(), expected_dump);
+}
+
 TEST(Message, DumpShowsCodeFieldsAndValues)
 {
     const entry_ref ref = Ref("a \"b\"\n.txt");

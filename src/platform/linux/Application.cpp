@@ -6,10 +6,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <span>
 
 #include "platform/LocalPath.h"
 #include "platform/linux/Launch.h"
@@ -160,14 +162,17 @@ bool IsValidSignature(const char* signature)
     return *subtype != '\0' && std::strpbrk(subtype, "/ \t\r\n") == nullptr;
 }
 
+// The field that marks the message standing for the launch's own arguments.
+constexpr char kLaunchField[] = "quessel:launch";
+
 // The entry list for URIs: each one's local path, in order; one without is left out.
-BMessage RefsForUris(const std::vector<std::string>& uris)
+BMessage RefsForUris(std::span<char* const> uris)
 {
     BMessage message(B_REFS_RECEIVED);
-    for (const std::string& uri : uris) {
-        std::string path;
-        entry_ref ref;
-        if (LocalPathFor(uri.c_str(), path) == B_OK && get_ref_for_path(path.c_str(), &ref) == B_OK)
+    std::string path;
+    entry_ref ref;
+    for (const char* uri : uris) {
+        if (LocalPathFor(uri, path) == B_OK && get_ref_for_path(path.c_str(), &ref) == B_OK)
             message.AddRef("refs", &ref);
     }
     return message;
@@ -226,22 +231,18 @@ void BApplication::RefsReceived(BMessage*) {}
 
 void BApplication::PostLaunch()
 {
-    const std::vector<std::string>& arguments = LaunchArguments();
+    const std::span<char*> arguments = LaunchArguments();
     if (arguments.size() <= 1)
         return;
-    const std::vector<std::string> items(arguments.begin() + 1, arguments.end());
-    bool all_uris = true;
-    for (const std::string& item : items)
-        all_uris = all_uris && IsUri(item.c_str());
-    // The launch comes before anything posted ahead of Run().
-    if (all_uris) {
-        queue_.push_front(RefsForUris(items));
-        return;
-    }
-    BMessage argv(B_ARGV_RECEIVED);
-    for (const std::string& argument : arguments)
-        argv.AddString("argv", argument.c_str());
-    queue_.push_front(std::move(argv));
+    const std::span<char* const> items = arguments.subspan(1);
+    const bool all_uris =
+        std::all_of(items.begin(), items.end(), [](const char* item) { return IsUri(item); });
+    // The launch comes before anything posted ahead of Run(). Its arguments stay where the
+    // process got them: the message only marks the launch, which Dispatch hands over.
+    BMessage launch(B_ARGV_RECEIVED);
+    if (!all_uris)
+        launch.AddInt32(kLaunchField, 1);
+    queue_.push_front(all_uris ? RefsForUris(items) : std::move(launch));
 }
 
 void BApplication::Dispatch(BMessage& message)
@@ -250,6 +251,11 @@ void BApplication::Dispatch(BMessage& message)
     const ThumbnailsAhead ahead(message);
     switch (message.what) {
     case B_ARGV_RECEIVED: {
+        if (int32 mark = 0; message.FindInt32(kLaunchField, 0, &mark) == B_OK) {
+            const std::span<char*> launch = LaunchArguments();
+            ArgvReceived(int32(launch.size()), launch.data());
+            break;
+        }
         std::vector<std::string> strings;
         const char* text = nullptr;
         for (int32 i = 0; message.FindString("argv", i, &text) == B_OK; ++i)

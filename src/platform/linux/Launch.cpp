@@ -11,9 +11,16 @@
 
 namespace {
 
-std::vector<std::string>& Arguments()
+// The process's argv, or the arguments a test set and the pointers into them.
+struct Arguments {
+    std::span<char*> given;
+    std::vector<std::string> set;
+    std::vector<char*> set_pointers;
+};
+
+Arguments& TheArguments()
 {
-    static std::vector<std::string> arguments;
+    static Arguments arguments;
     return arguments;
 }
 
@@ -57,18 +64,23 @@ __attribute__((constructor(101))) void StartProcess(int argc, char** argv, char*
     // g_printerr and g_print, which GIO uses for a module that fails to load.
     g_set_printerr_handler(DiscardPrint);
     g_set_print_handler(DiscardPrint);
-    for (int i = 0; i < argc; ++i)
-        Arguments().emplace_back(argv[i]);
+    TheArguments().given = std::span<char*>(argv, std::size_t(argc));
 }
 
 }  // namespace
 
-const std::vector<std::string>& LaunchArguments()
+std::span<char*> LaunchArguments()
 {
-    return Arguments();
+    return TheArguments().given;
 }
 
 void SetLaunchArguments(std::vector<std::string> arguments)
 {
-    Arguments() = std::move(arguments);
+    Arguments& kept = TheArguments();
+    kept.set = std::move(arguments);
+    kept.set_pointers.clear();
+    for (std::string& argument : kept.set)
+        kept.set_pointers.push_back(argument.data());
+    kept.set_pointers.push_back(nullptr);
+    kept.given = std::span<char*>(kept.set_pointers.data(), kept.set.size());
 }
