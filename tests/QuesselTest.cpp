@@ -388,8 +388,6 @@ TEST_F(QuesselTest, ARunAgainLeavesUnchangedPointFilesAsTheyAre)
     EXPECT_EQ(Listing(dir_.Path()).size(), 2 * names.size() + 1);  // and report.txt
 }
 
-// Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
-// every one complete or as it was, and nothing else.
 // The point files (name, bytes and type) in the test folder, and then none.
 std::map<std::string, std::string> TakePointFiles(const std::string& folder)
 {
@@ -471,6 +469,8 @@ TEST_F(QuesselTest, ThumbnailsMadeAheadChangeNoOutput)
     }
 }
 
+// Each point file is replaced whole or not at all: a kill at any moment of a batch leaves
+// every one complete or as it was, and nothing else.
 TEST_F(QuesselTest, KilledMidBatchEachPointFileIsWholeOrAsItWas)
 {
     constexpr int kEntries = 300;

@@ -162,9 +162,6 @@ bool IsValidSignature(const char* signature)
     return *subtype != '\0' && std::strpbrk(subtype, "/ \t\r\n") == nullptr;
 }
 
-// The field that marks the message standing for the launch's own arguments.
-constexpr char kLaunchField[] = "quessel:launch";
-
 // The entry list for URIs: each one's local path, in order; one without is left out.
 BMessage RefsForUris(std::span<char* const> uris)
 {

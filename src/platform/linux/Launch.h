@@ -10,5 +10,9 @@
 // After the last comes a null pointer, as after argv's.
 std::span<char*> LaunchArguments();
 
+// The field that marks the B_ARGV_RECEIVED standing for the launch's own arguments, which
+// stay in LaunchArguments() rather than in the message.
+inline constexpr char kLaunchField[] = "quessel:launch";
+
 // The seam for tests: the arguments the next Run() delivers.
 void SetLaunchArguments(std::vector<std::string> arguments);

@@ -14,9 +14,11 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "platform/Entry.h"
 #include "platform/Message.h"
+#include "platform/linux/Launch.h"
 #include "platform/linux/icon/ThumbnailsAhead.h"
 #include "support/FakeFileSystem.h"
 #include "support/Files.h"
@@ -190,6 +192,51 @@ BMessage LaunchOf(uint32 what, int count, const std::string& folder)
     return launch;
 }
 
+// The launch's own arguments, `count` pictures of the test folder after the program's
+// path, and the message that stands for them.
+BMessage OwnLaunchOf(int count, const std::string& folder)
+{
+    std::vector<std::string> arguments = {"quessel"};
+    for (int i = 0; i < count; ++i)
+        arguments.push_back(folder + "/p" + std::to_string(i) + ".png");
+    SetLaunchArguments(arguments);
+    BMessage launch(B_ARGV_RECEIVED);
+    launch.AddInt32(kLaunchField, 1);
+    return launch;
+}
+
+// Every entry of a launch longer than the window gets its thumbnail made ahead, in order,
+// whichever form the launch takes.
+TEST_F(ThumbnailsAheadTest, EveryEntryOfALongLaunchIsMadeAhead)
+{
+    constexpr int kEntries = 40;  // past the window, which holds at most 32
+    for (int i = 0; i < kEntries; ++i)
+        Save("p" + std::to_string(i) + ".png", 48 + i, 40, std::uint32_t(i));
+    const struct {
+        const char* what;
+        BMessage launch;
+    } cases[] = {
+        {"the launch's own arguments", OwnLaunchOf(kEntries, dir_.Path())},
+        {"a posted message's arguments", LaunchOf(B_ARGV_RECEIVED, kEntries, dir_.Path())},
+        {"refs", LaunchOf(B_REFS_RECEIVED, kEntries, dir_.Path())},
+    };
+    setenv("QUESSEL_THUMBNAIL_THREADS", "2", 1);
+    for (const auto& c : cases) {
+        const ThumbnailsAhead ahead(c.launch);
+        int made = 0;
+        for (int i = 0; i < kEntries; ++i) {
+            // Time for the workers to begin the entry; one not begun is left to the caller.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            const std::unique_ptr<ThumbnailMadeAhead> taken =
+                TakeThumbnailMadeAhead(At("p" + std::to_string(i) + ".png"));
+            made += taken && taken->thumbnail ? 1 : 0;
+        }
+        EXPECT_EQ(made, kEntries) << c.what;
+    }
+    unsetenv("QUESSEL_THUMBNAIL_THREADS");
+    SetLaunchArguments({});
+}
+
 TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithIt)
 {
     for (int i = 0; i < 4; ++i)
@@ -206,6 +253,7 @@ TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithI
          nullptr, 2},
         {"refs, three threads asked for", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "3",
          nullptr, 3},
+        {"the launch's own arguments", OwnLaunchOf(4, dir_.Path()), "2", nullptr, 2},
         {"a batch of one", LaunchOf(B_ARGV_RECEIVED, 1, dir_.Path()), "2", nullptr, 0},
         {"not a launch", BMessage(B_QUIT_REQUESTED), "2", nullptr, 0},
         {"none asked for", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "0", nullptr, 0},
@@ -223,6 +271,7 @@ TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithI
         EXPECT_TRUE(Workers().empty()) << c.what;
     }
     unsetenv("QUESSEL_THUMBNAIL_THREADS");
+    SetLaunchArguments({});
 }
 
 }  // namespace

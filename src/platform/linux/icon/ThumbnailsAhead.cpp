@@ -14,9 +14,11 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <span>
 #include <utility>
 
 #include "platform/Path.h"
+#include "platform/linux/Launch.h"
 
 namespace {
 
@@ -153,22 +155,31 @@ std::string EntryPath(const std::string& given)
     return (resolved == "/" ? "" : resolved) + "/" + leaf;
 }
 
-// The entries of a launch message, as given.
-std::vector<std::string> LaunchPaths(const BMessage& launch)
+// The launch message's entry at `index` (from 0), as given, into `text`: false past the
+// last. A launch's arguments are read where the process got them, a posted message's from
+// its own strings or refs, so that none is copied whole.
+bool GivenAt(const BMessage& launch, std::size_t index, std::string* text)
 {
-    std::vector<std::string> paths;
     if (launch.what == B_ARGV_RECEIVED) {
-        const char* text = nullptr;
-        for (int32 i = 1; launch.FindString("argv", i, &text) == B_OK; ++i)
-            paths.emplace_back(text);
-    } else if (launch.what == B_REFS_RECEIVED) {
-        entry_ref ref;
-        for (int32 i = 0; launch.FindRef("refs", i, &ref) == B_OK; ++i) {
-            const BPath path(&ref);
-            paths.emplace_back(path.InitCheck() == B_OK ? path.Path() : "");
+        if (int32 mark = 0; launch.FindInt32(kLaunchField, 0, &mark) == B_OK) {
+            const std::span<char*> arguments = LaunchArguments();
+            if (index + 1 >= arguments.size())
+                return false;
+            *text = arguments[index + 1];
+            return true;
         }
+        const char* given = nullptr;
+        if (launch.FindString("argv", int32(index + 1), &given) != B_OK)
+            return false;
+        *text = given;
+        return true;
     }
-    return paths;
+    entry_ref ref;
+    if (launch.what != B_REFS_RECEIVED || launch.FindRef("refs", int32(index), &ref) != B_OK)
+        return false;
+    const BPath path(&ref);
+    *text = path.InitCheck() == B_OK ? path.Path() : "";
+    return true;
 }
 
 // The cores this process may run on.
@@ -180,13 +191,13 @@ std::size_t Cores()
     return std::size_t(CPU_COUNT(&set));
 }
 
-// How many worker threads to start for `entries` entries on `cores` cores: one a core, the
+// How many worker threads to start for a batch (of `several` entries or one) on `cores` cores: one a core, the
 // loop's thread mostly waiting on its writes and on the workers (on two cores, two workers
 // make photos' thumbnails twice as fast as one); none on one core.
 // QUESSEL_THUMBNAIL_THREADS, where it is a number, says how many instead.
-std::size_t WorkersFor(std::size_t entries, std::size_t cores)
+std::size_t WorkersFor(bool several, std::size_t cores)
 {
-    if (entries < 2)
+    if (!several)
         return 0;
     std::size_t workers = cores < 2 ? 0 : cores;
     if (const char* asked = std::getenv("QUESSEL_THUMBNAIL_THREADS");
@@ -207,9 +218,8 @@ struct Slot {
 }  // namespace
 
 struct ThumbnailsAhead::Pool {
-    Pool(std::vector<std::string> given, std::size_t ahead, const FileManagerProfile& users)
-        : paths(std::move(given)), window(ahead), profile(users),
-          preference(ThumbnailPreference())
+    Pool(const BMessage& message, std::size_t ahead, const FileManagerProfile& users)
+        : launch(message), window(ahead), profile(users), preference(ThumbnailPreference())
     {
     }
 
@@ -223,12 +233,20 @@ struct ThumbnailsAhead::Pool {
     // Frees the window's entries before `index`, whose thumbnails are no longer wanted;
     // those a worker is making are freed by that worker.
     void DropBefore(std::size_t index);
+    // For the loop's thread, the only one that reads the launch message: gives the workers
+    // the entries of the window not yet given.
+    void Fill();
 
-    const std::vector<std::string> paths;
+    const BMessage& launch;
     const std::size_t window;
     const FileManagerProfile& profile;
     const std::string preference;
     std::vector<Slot> slots = std::vector<Slot>(window);
+    // Entry i's text as given at given[i % window], for the entries before `filled`; the
+    // whole list stays where the launch holds it.
+    std::vector<std::string> given = std::vector<std::string>(window);
+    std::size_t filled = 0;
+    bool all_given = false;
     std::mutex lock;
     std::condition_variable room;   // workers wait on it for a free place in the window
     std::condition_variable ready;  // the loop's thread waits on it for a thumbnail made
@@ -256,14 +274,14 @@ void ThumbnailsAhead::Pool::Work()
     std::unique_lock<std::mutex> held(lock);
     for (;;) {
         room.wait(held, [this] {
-            return stopped || (next < paths.size() && next < taken + window &&
+            return stopped || (next < filled && next < taken + window &&
                                SlotOf(next).state == Slot::State::kFree);
         });
         if (stopped)
             return;
         const std::size_t index = next++;
         Slot& slot = SlotOf(index);
-        slot = Slot{Slot::State::kMaking, index, EntryPath(paths[index]), nullptr};
+        slot = Slot{Slot::State::kMaking, index, EntryPath(given[index % window]), nullptr};
         const std::string path = slot.path;
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
@@ -278,6 +296,19 @@ void ThumbnailsAhead::Pool::Work()
             ready.notify_one();
         }
     }
+}
+
+void ThumbnailsAhead::Pool::Fill()
+{
+    const std::size_t before = filled;
+    while (!all_given && filled < taken + window) {
+        if (GivenAt(launch, filled, &given[filled % window]))
+            ++filled;
+        else
+            all_given = true;
+    }
+    if (filled > before)
+        room.notify_all();
 }
 
 void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
@@ -299,12 +330,14 @@ std::unique_ptr<ThumbnailMadeAhead> ThumbnailsAhead::Pool::Take(const std::strin
         ready.wait(held, [&slot] { return slot.state == Slot::State::kMade; });
         std::unique_ptr<ThumbnailMadeAhead> made = std::move(slot.made);
         DropBefore(index + 1);
+        Fill();
         return made;
     }
     // Not begun: the loop's thread makes it, and no worker need.
-    if (next < paths.size() && next < taken + window && EntryPath(paths[next]) == path) {
+    if (next < filled && next < taken + window && EntryPath(given[next % window]) == path) {
         ++next;
         DropBefore(next);
+        Fill();
     }
     return nullptr;
 }
@@ -313,15 +346,16 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
 {
     if (g_pool != nullptr || (launch.what != B_ARGV_RECEIVED && launch.what != B_REFS_RECEIVED))
         return;
-    std::vector<std::string> paths = LaunchPaths(launch);
+    std::string second;
     const std::size_t cores = Cores();
-    const std::size_t workers = WorkersFor(paths.size(), cores);
+    const std::size_t workers = WorkersFor(GivenAt(launch, 1, &second), cores);
     if (workers == 0 || !FilesAreReal() || ThumbnailPreference() == "never")
         return;
     // What the workers only read, made here once.
     ReadyImageFormats();
-    pool_ = std::make_unique<Pool>(std::move(paths), std::clamp(2 * cores, workers + 1, kMaxAhead),
+    pool_ = std::make_unique<Pool>(launch, std::clamp(2 * cores, workers + 1, kMaxAhead),
                                    UsersProfile());
+    pool_->Fill();
     // Every signal blocked, so the loop's thread alone takes the quit signals.
     sigset_t all, saved;
     sigfillset(&all);
