@@ -211,7 +211,7 @@ TEST_F(ThumbnailsAheadTest, EveryEntryOfALongLaunchIsMadeAhead)
 {
     constexpr int kEntries = 40;  // past the window, which holds at most 32
     for (int i = 0; i < kEntries; ++i)
-        Save("p" + std::to_string(i) + ".png", 48 + i, 40, std::uint32_t(i));
+        Save("p" + std::to_string(i) + ".png", 200 + i, 150, std::uint32_t(i));
     const struct {
         const char* what;
         BMessage launch;

@@ -26,6 +26,13 @@ namespace {
 constexpr std::size_t kMaxWorkers = 16;
 constexpr std::size_t kMaxAhead = 32;
 
+// The smallest file handed to a worker: the loop's thread makes a smaller one's icon (a
+// text file's, a small picture's) sooner than it could wait for a worker's, and workers
+// busy with such entries only take cores and the lock from it.
+constexpr off_t kWorthAhead = 16 * 1024;
+// How many entries past the one the loop's thread is on are looked at for those worth it.
+constexpr std::size_t kLookAhead = 2 * kMaxAhead;
+
 // The workers' name, as ps and /proc show it.
 constexpr char kWorkerName[] = "thumbnails";
 
@@ -136,10 +143,18 @@ private:
     std::vector<LookedAt> looked_at_;
 };
 
+// A folder as given and as realpath resolved it, kept for the entries after it.
+struct ResolvedFolder {
+    std::string given;
+    std::string real;
+};
+
 // The path BPath gives for the entry get_ref_for_path makes of `given`: its folder resolved
-// (realpath, from the current folder), then the leaf as given; empty for a path naming a
-// folder itself or one whose folder cannot be resolved, which is not made ahead.
-std::string EntryPath(const std::string& given)
+// (realpath, from the current folder; `last` when it names the same folder as the entry
+// before), then the leaf as given; empty for a path naming a folder itself or one whose
+// folder cannot be resolved, which is not made ahead. A folder changed since only makes
+// its entries' thumbnails miss, since each is taken only where its lstat still matches.
+std::string EntryPath(const std::string& given, ResolvedFolder* last)
 {
     const std::size_t slash = given.rfind('/');
     const std::string leaf = slash == std::string::npos ? given : given.substr(slash + 1);
@@ -148,11 +163,13 @@ std::string EntryPath(const std::string& given)
     const std::string folder = slash == std::string::npos ? "." :
                                slash == 0                 ? "/" :
                                                             given.substr(0, slash);
-    const GChars real(realpath(folder.c_str(), nullptr));
-    if (!real)
-        return {};
-    const std::string resolved = real.get();
-    return (resolved == "/" ? "" : resolved) + "/" + leaf;
+    if (folder != last->given || last->real.empty()) {
+        const GChars real(realpath(folder.c_str(), nullptr));
+        if (!real)
+            return {};
+        *last = {folder, real.get()};
+    }
+    return (last->real == "/" ? "" : last->real) + "/" + leaf;
 }
 
 // The launch message's entry at `index` (from 0), as given, into `text`: false past the
@@ -211,7 +228,7 @@ struct Slot {
     enum class State { kFree, kMaking, kMade };
     State state = State::kFree;
     std::size_t index = 0;
-    std::string path;  // as BPath gives it (EntryPath), empty where none is made
+    std::string path;  // as BPath gives it (EntryPath)
     std::unique_ptr<ThumbnailMadeAhead> made;
 };
 
@@ -228,13 +245,16 @@ struct ThumbnailsAhead::Pool {
     void Work();
     // The entry's thumbnail for the loop's thread (TakeThumbnailMadeAhead).
     std::unique_ptr<ThumbnailMadeAhead> Take(const std::string& path);
+    // The slot of the window a worker took for the entry at `path`; null if none has.
+    Slot* Begun(const std::string& path);
 
     Slot& SlotOf(std::size_t index) { return slots[index % window]; }
     // Frees the window's entries before `index`, whose thumbnails are no longer wanted;
     // those a worker is making are freed by that worker.
     void DropBefore(std::size_t index);
-    // For the loop's thread, the only one that reads the launch message: gives the workers
-    // the entries of the window not yet given.
+    // For the loop's thread, the only one that reads the launch message: looks at the
+    // entries up to kLookAhead past the one it is on and gives the workers those worth
+    // making ahead, as long as the window has room.
     void Fill();
 
     const BMessage& launch;
@@ -242,11 +262,14 @@ struct ThumbnailsAhead::Pool {
     const FileManagerProfile& profile;
     const std::string preference;
     std::vector<Slot> slots = std::vector<Slot>(window);
-    // Entry i's text as given at given[i % window], for the entries before `filled`; the
-    // whole list stays where the launch holds it.
+    // The path of the i-th entry worth making ahead at given[i % window], for those before
+    // `filled`; the whole list stays where the launch holds it.
     std::vector<std::string> given = std::vector<std::string>(window);
     std::size_t filled = 0;
+    std::size_t looked = 0;  // entries of the launch looked at
+    std::size_t asked = 0;   // entries the loop's thread has asked for
     bool all_given = false;
+    ResolvedFolder last_folder;
     std::mutex lock;
     std::condition_variable room;   // workers wait on it for a free place in the window
     std::condition_variable ready;  // the loop's thread waits on it for a thumbnail made
@@ -281,7 +304,7 @@ void ThumbnailsAhead::Pool::Work()
             return;
         const std::size_t index = next++;
         Slot& slot = SlotOf(index);
-        slot = Slot{Slot::State::kMaking, index, EntryPath(given[index % window]), nullptr};
+        slot = Slot{Slot::State::kMaking, index, given[index % window], nullptr};
         const std::string path = slot.path;
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
@@ -300,15 +323,20 @@ void ThumbnailsAhead::Pool::Work()
 
 void ThumbnailsAhead::Pool::Fill()
 {
-    const std::size_t before = filled;
-    while (!all_given && filled < taken + window) {
-        if (GivenAt(launch, filled, &given[filled % window]))
-            ++filled;
-        else
-            all_given = true;
+    std::string text;
+    struct stat st;
+    while (!all_given && filled < taken + window && looked < asked + kLookAhead) {
+        all_given = !GivenAt(launch, looked, &text);
+        if (all_given)
+            break;
+        ++looked;
+        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kWorthAhead)
+            continue;
+        if (std::string path = EntryPath(text, &last_folder); !path.empty()) {
+            given[filled++ % window] = std::move(path);
+            room.notify_one();
+        }
     }
-    if (filled > before)
-        room.notify_all();
 }
 
 void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
@@ -323,21 +351,28 @@ void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
 std::unique_ptr<ThumbnailMadeAhead> ThumbnailsAhead::Pool::Take(const std::string& path)
 {
     std::unique_lock<std::mutex> held(lock);
-    for (std::size_t index = taken; index < next; ++index) {
-        Slot& slot = SlotOf(index);
-        if (slot.index != index || slot.state == Slot::State::kFree || slot.path != path)
-            continue;
-        ready.wait(held, [&slot] { return slot.state == Slot::State::kMade; });
-        std::unique_ptr<ThumbnailMadeAhead> made = std::move(slot.made);
-        DropBefore(index + 1);
-        Fill();
-        return made;
-    }
-    // Not begun: the loop's thread makes it, and no worker need.
-    if (next < filled && next < taken + window && EntryPath(given[next % window]) == path) {
+    ++asked;
+    std::unique_ptr<ThumbnailMadeAhead> made;
+    Slot* const begun = Begun(path);
+    if (begun != nullptr) {
+        ready.wait(held, [begun] { return begun->state == Slot::State::kMade; });
+        made = std::move(begun->made);
+        DropBefore(begun->index + 1);
+    } else if (next < filled && next < taken + window && given[next % window] == path) {
+        // Not begun: the loop's thread makes it, and no worker need.
         ++next;
         DropBefore(next);
-        Fill();
+    }
+    Fill();
+    return made;
+}
+
+Slot* ThumbnailsAhead::Pool::Begun(const std::string& path)
+{
+    for (std::size_t index = taken; index < next; ++index) {
+        Slot& slot = SlotOf(index);
+        if (slot.index == index && slot.state != Slot::State::kFree && slot.path == path)
+            return &slot;
     }
     return nullptr;
 }
