@@ -62,9 +62,10 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
                 GFileInfo* info);
 
 // While it lives, the thumbnails of the entries a launch message names (B_ARGV_RECEIVED's
-// arguments after the first, B_REFS_RECEIVED's refs) are made ahead in their order, each
-// on one of a few worker threads, at most twice as many cores ahead of the entry the loop's
-// thread takes last (TakeThumbnailMadeAhead). Nothing starts for any other message, for a
+// arguments after the first, B_REFS_RECEIVED's refs) that are regular files large enough
+// to be worth a worker's time are made ahead in their order, each on one of a few worker
+// threads, at most twice as many cores ahead of the entry the loop's thread takes last
+// (TakeThumbnailMadeAhead). Nothing starts for any other message, for a
 // batch of one, on a single core, with QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are
 // never shown, or while a test has put a file system of its own in. The workers only read,
 // never make a vector image's thumbnail (its helper runs on the loop's thread) and take
