@@ -26,6 +26,8 @@ import sys
 import tempfile
 import urllib.parse
 
+from scratch_home import name_icon_theme, scratch_environment
+
 FOLDERS = 10
 FILES_PER_FOLDER = 10_000
 DEFAULT_SIZES = (1, 10_000, 100_000)
@@ -89,16 +91,8 @@ def main():
     try:
         root = scratch
         home = os.path.join(scratch, "home")
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
-        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_DIRS=os.path.join(home, "etc"),
-                   XDG_DATA_DIRS="/usr/share", LC_ALL="C")
-        os.makedirs(os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0"))
-        with open(os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini"), "w",
-                  encoding="ascii") as f:
-            f.write("[Settings]\ngtk-icon-theme-name=Adwaita\n")
+        env = scratch_environment(home)
+        name_icon_theme(env, "Adwaita")
         entries = make_entries(root)
         print(f"{'entries':>8} {'launch':>6} {'peak KB':>8} {'seconds':>8}")
         for count in sizes:

@@ -27,6 +27,8 @@ import tempfile
 import urllib.parse
 import zlib
 
+from scratch_home import name_icon_theme, scratch_environment
+
 TEXT_KINDS = [
     ("txt", "plain notes, line {i}\n"),
     ("c", "#include <stdio.h>\nint main(void) {{ return {i}; }}\n"),
@@ -193,14 +195,8 @@ def main():
     try:
         root = os.path.join(scratch, "entries")
         home = os.path.join(scratch, "home")
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
-        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_DIRS=os.path.join(home, "etc"),
-                   XDG_DATA_DIRS="/usr/share", LC_ALL="C")
-        write(os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0", "settings.ini"),
-              b"[Settings]\ngtk-icon-theme-name=Adwaita\n")
+        env = scratch_environment(home)
+        name_icon_theme(env, "Adwaita")
         batches = []
         for name, make in (("user mix", lambda e: user_mix(root, e)),
                            ("small mix", lambda e: small_mix(root, e)),

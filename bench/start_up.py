@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from scratch_home import scratch_environment
+
 RUNS = 40
 
 
@@ -27,12 +29,7 @@ def main():
     scratch = tempfile.mkdtemp(prefix="quessel-start-")
     try:
         home = os.path.join(scratch, "home")
-        env = {k: v for k, v in os.environ.items()
-               if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
-        env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
-                   XDG_CACHE_HOME=os.path.join(home, "cache"),
-                   XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_DIRS=os.path.join(home, "etc"),
-                   XDG_DATA_DIRS="/usr/share", LC_ALL="C")
+        env = scratch_environment(home)
         with open(os.path.join(scratch, "hello.txt"), "w", encoding="ascii") as f:
             f.write("hello\n")
         times = {program: [] for program in programs}

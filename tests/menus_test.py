@@ -237,12 +237,9 @@ def nautilus():
         from gi.repository import Nautilus  # noqa: F401
     except (ImportError, ValueError):
         skip("nautilus-python (python3-nautilus) is not installed")
-    import importlib.util
+    import runpy
     path = installed("nautilus-python/extensions/quessel_menu.py")
-    spec = importlib.util.spec_from_file_location("quessel_menu", path)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    menu = module.QuesselMenu()
+    menu = runpy.run_path(path, run_name="quessel_menu")["QuesselMenu"]()
     trash = FakeFile(Gio.File.new_for_uri("trash:///old.txt"))
     expect(menu.get_file_items([trash]) == [], "Nautilus: an item for the trash")
     paths = fresh_entries()

@@ -1,0 +1,26 @@
+"""The scratch home the benchmark scripts run quessel in.
+
+The environment of this process without a display, with HOME and the XDG folders in a
+scratch folder, the system's data folders only and the C locale, so that nothing of the
+user's own settings, cache or icon themes changes what is measured.
+"""
+import os
+
+
+def scratch_environment(home):
+    """The environment for a run of quessel with its home at `home`."""
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET")}
+    env.update(HOME=home, XDG_CONFIG_HOME=os.path.join(home, "config"),
+               XDG_CACHE_HOME=os.path.join(home, "cache"),
+               XDG_DATA_HOME=os.path.join(home, "data"), XDG_CONFIG_DIRS=os.path.join(home, "etc"),
+               XDG_DATA_DIRS="/usr/share", LC_ALL="C")
+    return env
+
+
+def name_icon_theme(env, theme):
+    """Names `theme` in the GTK settings of the scratch configuration of `env`."""
+    folder = os.path.join(env["XDG_CONFIG_HOME"], "gtk-3.0")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "settings.ini"), "w", encoding="ascii") as f:
+        f.write(f"[Settings]\ngtk-icon-theme-name={theme}\n")
