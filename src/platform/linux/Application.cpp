@@ -236,10 +236,7 @@ void BApplication::PostLaunch()
         std::all_of(items.begin(), items.end(), [](const char* item) { return IsUri(item); });
     // The launch comes before anything posted ahead of Run(). Its arguments stay where the
     // process got them: the message only marks the launch, which Dispatch hands over.
-    BMessage launch(B_ARGV_RECEIVED);
-    if (!all_uris)
-        launch.AddInt32(kLaunchField, 1);
-    queue_.push_front(all_uris ? RefsForUris(items) : std::move(launch));
+    queue_.push_front(all_uris ? RefsForUris(items) : LaunchMessage());
 }
 
 void BApplication::Dispatch(BMessage& message)
@@ -248,7 +245,7 @@ void BApplication::Dispatch(BMessage& message)
     const ThumbnailsAhead ahead(message);
     switch (message.what) {
     case B_ARGV_RECEIVED: {
-        if (int32 mark = 0; message.FindInt32(kLaunchField, 0, &mark) == B_OK) {
+        if (IsLaunchMessage(message)) {
             const std::span<char*> launch = LaunchArguments();
             ArgvReceived(int32(launch.size()), launch.data());
             break;

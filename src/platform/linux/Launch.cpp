@@ -18,6 +18,9 @@ struct Arguments {
     std::vector<char*> set_pointers;
 };
 
+// The field that marks the launch's message.
+constexpr char kLaunchField[] = "quessel:launch";
+
 Arguments& TheArguments()
 {
     static Arguments arguments;
@@ -72,6 +75,19 @@ __attribute__((constructor(101))) void StartProcess(int argc, char** argv, char*
 std::span<char*> LaunchArguments()
 {
     return TheArguments().given;
+}
+
+BMessage LaunchMessage()
+{
+    BMessage launch(B_ARGV_RECEIVED);
+    launch.AddInt32(kLaunchField, 1);
+    return launch;
+}
+
+bool IsLaunchMessage(const BMessage& message)
+{
+    int32 mark = 0;
+    return message.what == B_ARGV_RECEIVED && message.FindInt32(kLaunchField, 0, &mark) == B_OK;
 }
 
 void SetLaunchArguments(std::vector<std::string> arguments)

@@ -200,9 +200,7 @@ BMessage OwnLaunchOf(int count, const std::string& folder)
     for (int i = 0; i < count; ++i)
         arguments.push_back(folder + "/p" + std::to_string(i) + ".png");
     SetLaunchArguments(arguments);
-    BMessage launch(B_ARGV_RECEIVED);
-    launch.AddInt32(kLaunchField, 1);
-    return launch;
+    return LaunchMessage();
 }
 
 // Every entry of a launch longer than the window gets its thumbnail made ahead, in order,

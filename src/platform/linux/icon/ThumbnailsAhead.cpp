@@ -178,7 +178,7 @@ std::string EntryPath(const std::string& given, ResolvedFolder* last)
 bool GivenAt(const BMessage& launch, std::size_t index, std::string* text)
 {
     if (launch.what == B_ARGV_RECEIVED) {
-        if (int32 mark = 0; launch.FindInt32(kLaunchField, 0, &mark) == B_OK) {
+        if (IsLaunchMessage(launch)) {
             const std::span<char*> arguments = LaunchArguments();
             if (index + 1 >= arguments.size())
                 return false;
@@ -208,9 +208,9 @@ std::size_t Cores()
     return std::size_t(CPU_COUNT(&set));
 }
 
-// How many worker threads to start for a batch (of `several` entries or one) on `cores` cores: one a core, the
-// loop's thread mostly waiting on its writes and on the workers (on two cores, two workers
-// make photos' thumbnails twice as fast as one); none on one core.
+// How many worker threads to start for a batch of `several` entries (or of one) on `cores`
+// cores: one a core, the loop's thread mostly waiting on its writes and on the workers (on
+// two cores, two workers make photos' thumbnails twice as fast as one); none on one core.
 // QUESSEL_THUMBNAIL_THREADS, where it is a number, says how many instead.
 std::size_t WorkersFor(bool several, std::size_t cores)
 {
@@ -326,9 +326,10 @@ void ThumbnailsAhead::Pool::Fill()
     std::string text;
     struct stat st;
     while (!all_given && filled < taken + window && looked < asked + kLookAhead) {
-        all_given = !GivenAt(launch, looked, &text);
-        if (all_given)
+        if (!GivenAt(launch, looked, &text)) {
+            all_given = true;
             break;
+        }
         ++looked;
         if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kWorthAhead)
             continue;
