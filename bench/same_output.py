@@ -13,7 +13,8 @@ bitmap's address, which differs from run to run, and the scratch folder masked).
     bench/same_output.py build/quessel | diff before.txt -
 
 XDG folders and HOME point at scratch ones; the icon theme is the system's Adwaita, from
-a settings.ini of the scratch configuration, with no display.
+a settings.ini of the scratch configuration, with no display; the file manager drawn for
+is Nautilus, through a stand-in folder opener, whichever file managers are installed.
 """
 import hashlib
 import os
@@ -27,7 +28,7 @@ import tempfile
 import urllib.parse
 import zlib
 
-from scratch_home import name_icon_theme, scratch_environment
+from scratch_home import name_folder_opener, name_icon_theme, scratch_environment
 
 TEXT_KINDS = [
     ("txt", "plain notes, line {i}\n"),
@@ -197,6 +198,7 @@ def main():
         home = os.path.join(scratch, "home")
         env = scratch_environment(home)
         name_icon_theme(env, "Adwaita")
+        name_folder_opener(env, "org.gnome.Nautilus.desktop")
         batches = []
         for name, make in (("user mix", lambda e: user_mix(root, e)),
                            ("small mix", lambda e: small_mix(root, e)),

@@ -24,3 +24,17 @@ def name_icon_theme(env, theme):
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "settings.ini"), "w", encoding="ascii") as f:
         f.write(f"[Settings]\ngtk-icon-theme-name={theme}\n")
+
+
+def name_folder_opener(env, desktop_id):
+    """Makes a stand-in application with `desktop_id` the folder opener of `env`'s scratch
+    home, so that the file manager quessel draws for is that one whichever file managers
+    the machine has installed (GIO passes over a default that is not installed)."""
+    applications = os.path.join(env["XDG_DATA_HOME"], "applications")
+    os.makedirs(applications, exist_ok=True)
+    with open(os.path.join(applications, desktop_id), "w", encoding="ascii") as f:
+        f.write("[Desktop Entry]\nType=Application\nName=Folders\nExec=true %U\n"
+                "MimeType=inode/directory;\n")
+    os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
+    with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="ascii") as f:
+        f.write(f"[Default Applications]\ninode/directory={desktop_id}\n")
