@@ -2,8 +2,13 @@
 // once it is whole.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "platform/SupportDefs.h"
 
@@ -31,22 +36,42 @@ public:
     // /proc), it starts under a hidden name beside `path`, once the hidden files that
     // writers which no longer run left in the folder are removed.
     status_t Open(const char* path);
-    // Where the bytes go: unbuffered, each write straight to the file.
+    // Where the bytes go: unbuffered, each write straight to the file, or held in memory
+    // while a regular file of the user's own is at `path` that the new one may leave as it
+    // is (see Commit).
     std::FILE* Stream() const { return fp_; }
+    // Gives the new file the extended attribute `name` (BNodeInfo::SetType on a node of
+    // it). While its bytes are held, an earlier file that already is what the new one would
+    // be settles it: nothing is written (B_OK). Otherwise the new file is made then, with
+    // what was written so far: a failure to make it is its status, and Commit's.
+    status_t SetAttribute(const char* name, std::string_view value);
     // Closes the new file and gives it the name `path` in one step. B_OK only when every
     // write, the close and the naming succeeded; otherwise the new file is removed, what
     // is at `path` is left as it was, and the status is that of the first failure. An
     // earlier regular file that the new one would change in nothing (its bytes, its
     // permission bits, owner and group, and the new file's attributes such as its type) is
-    // left as it is, not even its times change, and the new file is dropped: B_OK. An
+    // left as it is, not even its times change, and the new file is dropped (or never
+    // made, when its bytes were held): B_OK. An
     // unnamed file that replaces an earlier one takes a hidden name for the rename, once
     // the folder's strays of writers which no longer run are removed, as Open does.
     status_t Commit();
 
+    // What a replaced file hands on to the one that replaces it.
+    struct Kept {
+        bool any = false;  // a regular file of the real user's own was there
+        uid_t owner = 0;
+        gid_t group = 0;
+        mode_t mode = 0;
+    };
+
 private:
     friend struct OutputFileCookie;  // the stream's writes, in the backend
-    friend class BNode;              // a node on the new file, to type it before it is named
 
+    bool MayHold() const;
+    status_t Make();
+    bool MakeHeld();
+    bool WriteOut(const char* data, std::size_t size);
+    bool LeftAsItIs() const;
     bool OpenUnnamed(const std::string& folder);
     std::string SelfLink() const;
     void LinkUnnamed();
@@ -62,6 +87,10 @@ private:
     bool unnamed_ = false;    // an O_TMPFILE, which has no name until it is linked
     bool replacing_ = false;  // something is at path_, so the file is named out of sight first
     bool comparing_ = false;  // a regular file is at path_: written_ holds every byte written
+    bool held_ = false;       // no file yet: what is written is only held in written_
+    bool unchanged_ = false;  // held, and the earlier file already is what it would be
+    Kept kept_;
     std::string written_;
+    std::vector<std::pair<std::string, std::string>> attributes_;  // given while held
     status_t failure_ = B_OK;
 };

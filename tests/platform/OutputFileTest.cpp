@@ -344,6 +344,7 @@ TEST_F(OutputFileTest, ARefusedChangeOfOwnerFallsBackToTheGroupThenToNone)
         std::vector<std::pair<uid_t, gid_t>> calls;
     } cases[] = {{0, {both}}, {1, {both, group}}, {2, {both, group}}};
     for (const auto& c : cases) {
+        PlantTypedFile(name_, "old\n", 0640);
         files.calls.clear();
         files.refusals = c.refusals;
         EXPECT_EQ(WriteNew(name_, files), B_OK) << c.refusals;
@@ -849,6 +850,23 @@ TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
         }
     }
     EXPECT_EQ(Read(twin), kNewText);
+}
+
+// Over an earlier file of the user's own the bytes wait in memory: one already as the new
+// file would be is settled without a new file being made at all, one that differs gets it
+// then, with the failure of making it as the status.
+TEST_F(OutputFileTest, AnUnchangedEarlierFileNeedsNoNewFile)
+{
+    for (const bool same : {true, false}) {
+        PlantTypedFile(name_, same ? kNewText : "old\n", 0640);
+        const Status before = StatusOf(name_);
+        FaultyFileSystem files;
+        files.fault = {Call::kOpen, 1, EIO};
+        EXPECT_EQ(WriteNewTyped(name_, files), same ? B_OK : B_IO_ERROR) << same;
+        EXPECT_EQ(files.fault.seen, same ? 0 : 1) << same;
+        EXPECT_EQ(Read(name_), same ? kNewText : "old\n") << same;
+        EXPECT_EQ(StatusOf(name_).inode, before.inode) << same;
+    }
 }
 
 // The comparison alone, as when a link takes the earlier file's place after the name was

@@ -46,11 +46,11 @@ BNode::BNode(const char* path)
     status_ = fd_ < 0 ? StatusFromErrno(errno) : B_OK;
 }
 
-BNode::BNode(const OutputFile* file)
-    : files_(file == nullptr ? &Files() : &file->files_),
-      fd_(file == nullptr ? -1 : file->fd_),
+BNode::BNode(OutputFile* file)
+    : files_(&Files()),
+      output_(file),
       owns_fd_(false),
-      status_(fd_ < 0 ? B_BAD_VALUE : B_OK)
+      status_(file == nullptr || file->Stream() == nullptr ? B_BAD_VALUE : B_OK)
 {
 }
 
@@ -71,6 +71,8 @@ status_t BNodeInfo::SetType(const char* type)
         return status_;
     if (type == nullptr || !IsMimeType(type))
         return B_BAD_VALUE;
+    if (node_->output_ != nullptr)
+        return node_->output_->SetAttribute(kTypeAttribute, type);
     if (node_->files_->Fsetxattr(node_->fd_, kTypeAttribute, type, std::strlen(type), 0) != 0)
         return StatusFromErrno(errno);
     return B_OK;

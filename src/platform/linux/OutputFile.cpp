@@ -3,7 +3,11 @@
 #include "platform/OutputFile.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <vector>
 
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/UnchangedFile.h"
@@ -37,13 +41,7 @@ std::string TakeHiddenName(FileSystem& files, const std::string& path, Take take
     return {};
 }
 
-// What a replaced file hands on to the one that replaces it.
-struct Kept {
-    bool any = false;  // a regular file was there
-    uid_t owner = 0;
-    gid_t group = 0;
-    mode_t mode = 0;
-};
+using Kept = OutputFile::Kept;
 
 // What is at `path` may be replaced: nothing, a link, or a regular file the real user may
 // write. When the real user owns that file, its owner, group and permission bits go into
@@ -83,23 +81,30 @@ int KeepOwnerAndMode(FileSystem& files, int fd, const Kept& kept)
     return files.Fchmod(fd, kept.mode);
 }
 
+// Whether the process may give a file of its own the group `group`: its own or one of its
+// supplementary groups.
+bool InGroup(gid_t group)
+{
+    if (group == getegid())
+        return true;
+    const int count = getgroups(0, nullptr);
+    std::vector<gid_t> groups(std::size_t(std::max(count, 0)));
+    return count > 0 && getgroups(count, groups.data()) == count &&
+           std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
 }  // namespace
 
 struct OutputFileCookie {
     static ssize_t Write(void* cookie, const char* data, std::size_t size)
     {
         auto* file = static_cast<OutputFile*>(cookie);
-        std::size_t done = 0;
-        while (done < size) {
-            const ssize_t written = file->files_.Write(file->fd_, data + done, size - done);
-            if (written < 0 && errno == EINTR)
-                continue;
-            if (written <= 0) {
-                file->Fail(written < 0 ? errno : ENOSPC);
-                break;
-            }
-            done += std::size_t(written);
+        if (file->held_) {
+            file->unchanged_ = false;
+            file->written_.append(data, size);
+            return ssize_t(size);
         }
+        const std::size_t done = file->WriteOut(data, size) ? size : 0;
         if (file->comparing_)
             file->written_.append(data, done);
         // stdio takes a short count as a failure and sets the stream's error state.
@@ -127,10 +132,40 @@ status_t OutputFile::Open(const char* path)
     Discard();
     failure_ = B_OK;
     path_ = path;
-    Kept kept;
-    if (const status_t checked = CheckName(files_, path, &replacing_, &kept); checked != B_OK)
+    if (const status_t checked = CheckName(files_, path, &replacing_, &kept_); checked != B_OK)
         return checked;
-    comparing_ = kept.any;
+    comparing_ = kept_.any;
+    if (MayHold()) {
+        // The folder's own refusal shows now, as an open in it would show it.
+        if (files_.Access(FolderOf(path_).c_str(), W_OK | X_OK) != 0)
+            return StatusFromErrno(errno);
+        held_ = true;
+    } else if (const status_t made = Make(); made != B_OK) {
+        Discard();
+        return made;
+    }
+    fp_ = fopencookie(this, "w", {nullptr, OutputFileCookie::Write, nullptr, nullptr});
+    if (fp_ == nullptr) {
+        Discard();
+        return B_NO_MEMORY;
+    }
+    // The writer hands over whole blocks; a second buffer would only copy them again.
+    std::setvbuf(fp_, nullptr, _IONBF, 0);
+    return B_OK;
+}
+
+// Whether the bytes may be held until it is known that an earlier file is not already what
+// the new one would be: a file of the user's own is there, and the new file would surely get
+// its owner and group (the writer is that owner and may give that group).
+bool OutputFile::MayHold() const
+{
+    return kept_.any && geteuid() == kept_.owner && InGroup(kept_.group);
+}
+
+// The new file: unnamed, else under a hidden name beside the target, with what the earlier
+// file hands on. A failure is its status.
+status_t OutputFile::Make()
+{
     const std::string folder = FolderOf(path_);
     if (!OpenUnnamed(folder) && (errno == EOPNOTSUPP || errno == EISDIR)) {
         RemoveStrays(files_, folder);
@@ -141,17 +176,75 @@ status_t OutputFile::Open(const char* path)
     }
     if (fd_ < 0)
         return StatusFromErrno(errno);
-    if (kept.any && KeepOwnerAndMode(files_, fd_, kept) != 0)
-        Fail(errno);
-    if (failure_ == B_OK)
-        fp_ = fopencookie(this, "w", {nullptr, OutputFileCookie::Write, nullptr, nullptr});
-    if (fp_ == nullptr) {
-        const status_t failed = failure_ != B_OK ? failure_ : B_NO_MEMORY;
-        Discard();
-        return failed;
+    if (kept_.any && KeepOwnerAndMode(files_, fd_, kept_) != 0)
+        return StatusFromErrno(errno);
+    return B_OK;
+}
+
+// Makes the new file of held bytes and attributes: false, with the failure kept, when any
+// step fails.
+bool OutputFile::MakeHeld()
+{
+    held_ = false;
+    unchanged_ = false;
+    if (const status_t made = Make(); made != B_OK) {
+        failure_ = made;
+        return false;
     }
-    // The writer hands over whole blocks; a second buffer would only copy them again.
-    std::setvbuf(fp_, nullptr, _IONBF, 0);
+    if (!WriteOut(written_.data(), written_.size()))
+        return false;
+    for (const auto& [name, value] : attributes_) {
+        if (files_.Fsetxattr(fd_, name.c_str(), value.data(), value.size(), 0) != 0) {
+            Fail(errno);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Writes `size` bytes at `data` to the new file: false, with the failure kept, when they do
+// not all go.
+bool OutputFile::WriteOut(const char* data, std::size_t size)
+{
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t written = files_.Write(fd_, data + done, size - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            Fail(written < 0 ? errno : ENOSPC);
+            return false;
+        }
+        done += std::size_t(written);
+    }
+    return true;
+}
+
+// Whether the earlier file already is what the held bytes and attributes would make.
+bool OutputFile::LeftAsItIs() const
+{
+    return EarlierFileIs(path_.c_str(),
+                         {written_, kept_.mode, kept_.owner, kept_.group, attributes_});
+}
+
+status_t OutputFile::SetAttribute(const char* name, std::string_view value)
+{
+    if (fp_ == nullptr || failure_ != B_OK)
+        return fp_ == nullptr ? B_BAD_VALUE : failure_;
+    if (held_) {
+        attributes_.emplace_back(name, value);
+        if (LeftAsItIs()) {
+            unchanged_ = true;
+            return B_OK;
+        }
+        attributes_.pop_back();
+        // Known to differ: the new file replaces the earlier one without another look.
+        comparing_ = false;
+        if (!MakeHeld())
+            return failure_;
+    }
+    if (files_.Fsetxattr(fd_, name, value.data(), value.size(), 0) != 0)
+        return StatusFromErrno(errno);
     return B_OK;
 }
 
@@ -164,12 +257,23 @@ status_t OutputFile::Commit()
         Fail(EIO);
     fp_ = nullptr;
     // An earlier file that already is what the new one would be is left as it is.
-    if (failure_ == B_OK && comparing_ &&
-        ReplacementChangesNothing(path_.c_str(), fd_, written_)) {
+    if (failure_ == B_OK && held_) {
+        if (unchanged_ || LeftAsItIs()) {
+            Discard();
+            return B_OK;
+        }
+        if (MakeHeld())
+            comparing_ = false;
+    }
+    if (failure_ != B_OK) {
+        Discard();
+        return failure_;
+    }
+    if (comparing_ && ReplacementChangesNothing(path_.c_str(), fd_, written_)) {
         Discard();
         return B_OK;
     }
-    if (failure_ == B_OK && unnamed_)
+    if (unnamed_)
         LinkUnnamed();
     CloseFile();
     if (failure_ == B_OK && named_ != path_ &&
@@ -251,7 +355,10 @@ void OutputFile::Discard()
     unnamed_ = false;
     replacing_ = false;
     comparing_ = false;
+    held_ = false;
+    unchanged_ = false;
     written_.clear();
+    attributes_.clear();
 }
 
 void OutputFile::Fail(int error)

@@ -31,14 +31,14 @@ int OpenUnfollowed(const char* path)
     return fd < 0 && errno == EPERM ? open(path, flags) : fd;
 }
 
-// Whether the two are the same kind of file with the same size, permission bits, owner
-// and group.
-bool SameStatus(int earlier, int fd, std::size_t size)
+// Whether the earlier file is a regular file of `file`'s size, permission bits, owner and
+// group.
+bool SameStatus(int earlier, const NewFile& file)
 {
-    struct stat was, now;
-    return fstat(earlier, &was) == 0 && fstat(fd, &now) == 0 && S_ISREG(was.st_mode) &&
-           std::size_t(was.st_size) == size && (was.st_mode & 07777) == (now.st_mode & 07777) &&
-           was.st_uid == now.st_uid && was.st_gid == now.st_gid;
+    struct stat was;
+    return fstat(earlier, &was) == 0 && S_ISREG(was.st_mode) &&
+           std::size_t(was.st_size) == file.bytes.size() && (was.st_mode & 07777) == file.mode &&
+           was.st_uid == file.owner && was.st_gid == file.group;
 }
 
 // Whether the file holds exactly `bytes`: one byte more is asked for, so a file grown
@@ -70,9 +70,20 @@ bool AttributeValue(int fd, const char* name, std::string& value)
     return fgetxattr(fd, name, value.data(), value.size()) == size;
 }
 
-// Whether every extended attribute of the file at `fd` is on `earlier` with the same value.
-// A file system without attributes gives the new file none.
-bool HasAttributesOf(int earlier, int fd)
+// Whether each of `attributes` is on `earlier` with the same value.
+bool HasAttributes(int earlier, const std::vector<std::pair<std::string, std::string>>& attributes)
+{
+    std::string was;
+    for (const auto& [name, value] : attributes) {
+        if (!AttributeValue(earlier, name.c_str(), was) || was != value)
+            return false;
+    }
+    return true;
+}
+
+// The extended attributes of the file at `fd` into `attributes`: false when they cannot be
+// read. A file system without attributes gives the file none.
+bool AttributesOf(int fd, std::vector<std::pair<std::string, std::string>>& attributes)
 {
     const ssize_t size = flistxattr(fd, nullptr, 0);
     if (size < 0)
@@ -80,20 +91,33 @@ bool HasAttributesOf(int earlier, int fd)
     std::string names(std::size_t(size), '\0');
     if (flistxattr(fd, names.data(), names.size()) != size)
         return false;
-    std::string value, was;
+    std::string value;
     for (std::size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
         const char* name = names.c_str() + at;
-        if (!AttributeValue(fd, name, value) || !AttributeValue(earlier, name, was) || value != was)
+        if (!AttributeValue(fd, name, value))
             return false;
+        attributes.emplace_back(name, value);
     }
     return true;
 }
 
 }  // namespace
 
-bool ReplacementChangesNothing(const char* path, int fd, std::string_view bytes)
+bool EarlierFileIs(const char* path, const NewFile& file)
 {
     const Descriptor earlier{OpenUnfollowed(path)};
-    return earlier.fd >= 0 && SameStatus(earlier.fd, fd, bytes.size()) &&
-           HasAttributesOf(earlier.fd, fd) && SameBytes(earlier.fd, bytes);
+    return earlier.fd >= 0 && SameStatus(earlier.fd, file) &&
+           HasAttributes(earlier.fd, file.attributes) && SameBytes(earlier.fd, file.bytes);
+}
+
+bool ReplacementChangesNothing(const char* path, int fd, std::string_view bytes)
+{
+    struct stat st;
+    NewFile file{bytes, 0, 0, 0, {}};
+    if (fstat(fd, &st) != 0 || !AttributesOf(fd, file.attributes))
+        return false;
+    file.mode = st.st_mode & 07777;
+    file.owner = st.st_uid;
+    file.group = st.st_gid;
+    return EarlierFileIs(path, file);
 }
