@@ -57,7 +57,7 @@ status_t ShownEntry(FileSystem& files, const char* path, const struct stat& entr
 }
 
 status_t ThumbnailSource(const Shown& shown, const ThumbnailChoice& choice,
-                         GObjectPtr<GFileInfo>* info)
+                         GObjectPtr<GFileInfo>* info, GFileInfo* known)
 {
     info->reset();
     const GObjectPtr<GFile> file(g_file_new_for_path(shown.path.c_str()));
@@ -71,9 +71,10 @@ status_t ThumbnailSource(const Shown& shown, const ThumbnailChoice& choice,
     // Not following links, as the thumbnail look-up wants.
     static const std::string attributes =
         std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
-    GObjectPtr<GFileInfo> found;
-    if (const status_t queried = Queried(file.get(), attributes.c_str(),
-                                         G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, &found);
+    GObjectPtr<GFileInfo> found(known != nullptr ? G_FILE_INFO(g_object_ref(known)) : nullptr);
+    if (const status_t queried = found ? B_OK
+                                       : Queried(file.get(), attributes.c_str(),
+                                                 G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, &found);
         queried != B_OK)
         return queried;
     if (choice.profile.images_only_thumbnails && !IsReadableImage(found.get()))

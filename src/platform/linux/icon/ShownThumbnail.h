@@ -43,10 +43,11 @@ struct ThumbnailChoice {
 };
 
 // Sets `*info` to GIO's kThumbnailAttributes and type of the shown file, where the file
-// manager draws a thumbnail for it; to null where it draws none. The status of what failed
-// to be read.
+// manager draws a thumbnail for it; to null where it draws none. `known`, where not null,
+// is GIO's answer for the shown file that already holds them, taken instead of asking
+// again. The status of what failed to be read.
 status_t ThumbnailSource(const Shown& shown, const ThumbnailChoice& choice,
-                         GObjectPtr<GFileInfo>* info);
+                         GObjectPtr<GFileInfo>* info, GFileInfo* known = nullptr);
 
 // Sets `*thumbnail` to the shown file's thumbnail from its `info` (ThumbnailSource), read
 // through `files` and scaled as `profile`'s file manager scales it before the mapping (a

@@ -38,15 +38,26 @@ constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
 constexpr goffset kMaxDesktopFileBytes = 1 << 20;
 
 // What GIO knows of the entry at `file`, in one query: its icon names and type, following a
-// link (a broken link keeps its own), and its custom icons where the file manager shows
-// them.
-status_t EntryInfo(GFile* file, const FileManagerProfile& profile, GObjectPtr<GFileInfo>* info)
+// link (a broken link keeps its own), its custom icons where the file manager shows them,
+// and, with `thumbnail`, what the look for its thumbnail needs.
+status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnail,
+                   GObjectPtr<GFileInfo>* info)
 {
-    static const std::string with_custom =
-        std::string(kEntryAttributes) + "," + kCustomIconAttributes;
     const bool custom = profile.custom_icon || profile.custom_icon_name;
-    return Queried(file, custom ? with_custom.c_str() : kEntryAttributes, G_FILE_QUERY_INFO_NONE,
-                   info);
+    static const std::string kinds[2][2] = {
+        {kEntryAttributes, std::string(kEntryAttributes) + "," + kThumbnailAttributes},
+        {std::string(kEntryAttributes) + "," + kCustomIconAttributes,
+         std::string(kEntryAttributes) + "," + kCustomIconAttributes + "," +
+             kThumbnailAttributes}};
+    return Queried(file, kinds[custom][thumbnail].c_str(), G_FILE_QUERY_INFO_NONE, info);
+}
+
+// Whether the entry's own answer from GIO may serve the look for its thumbnail too: it is
+// no link (whose thumbnail is its target's, asked without following) and a regular file,
+// the only kind a thumbnail is looked for, while thumbnails may be shown.
+bool OneQuery(const struct stat& entry)
+{
+    return S_ISREG(entry.st_mode) && ThumbnailPreference() != "never";
 }
 
 // The kind of the entry, a link's target's, by GIO's type.
@@ -62,16 +73,18 @@ IconKind KindOf(GFileInfo* info)
 
 // Sets `*thumbnail` to the thumbnail the file manager draws for the shown file, ready to
 // map (MadeThumbnail); to null where it draws none. Taken from `ahead` where that was made
-// ahead from the very same files. The status of what failed to be read.
+// ahead from the very same files; `known`, where not null, is GIO's answer for the shown
+// file with the attributes the look needs (ThumbnailSource). The status of what failed to
+// be read.
 status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManagerProfile& profile,
-                        const struct stat& entry, ThumbnailMadeAhead* ahead,
+                        const struct stat& entry, ThumbnailMadeAhead* ahead, GFileInfo* known,
                         GObjectPtr<GdkPixbuf>* thumbnail)
 {
     thumbnail->reset();
     static RemoteAnswer remote;  // the loop thread's own
     GObjectPtr<GFileInfo> info;
     if (const status_t found =
-            ThumbnailSource(shown, {profile, ThumbnailPreference(), remote}, &info);
+            ThumbnailSource(shown, {profile, ThumbnailPreference(), remote}, &info, known);
         found != B_OK || !info)
         return found;
     if (ahead != nullptr && StillHolds(*ahead, files, profile, entry, shown, info.get())) {
@@ -168,7 +181,9 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
         return looked;
     const GObjectPtr<GFile> file(g_file_new_for_path(path));
     GObjectPtr<GFileInfo> info;
-    if (const status_t queried = EntryInfo(file.get(), profile, &info); queried != B_OK)
+    const bool one_query = OneQuery(entry);
+    if (const status_t queried = EntryInfo(file.get(), profile, one_query, &info);
+        queried != B_OK)
         return queried;
     CustomIcon custom;
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
@@ -178,7 +193,8 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                               profile.emblems_on_picture, icon);
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
-        if (const status_t made = ShownThumbnail(files, shown, profile, entry, ahead, &thumbnail);
+        if (const status_t made = ShownThumbnail(files, shown, profile, entry, ahead,
+                                                 one_query ? info.get() : nullptr, &thumbnail);
             made != B_OK)
             return made;
         if (thumbnail) {
