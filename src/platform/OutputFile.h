@@ -71,7 +71,8 @@ private:
     status_t Make();
     bool MakeHeld();
     bool WriteOut(const char* data, std::size_t size);
-    bool LeftAsItIs() const;
+    bool LeftAsItIs();
+    void CloseEarlier();
     bool OpenUnnamed(const std::string& folder);
     std::string SelfLink() const;
     void LinkUnnamed();
@@ -90,6 +91,9 @@ private:
     bool held_ = false;       // no file yet: what is written is only held in written_
     bool unchanged_ = false;  // held, and the earlier file already is what it would be
     Kept kept_;
+    // The earlier file as compared, held open until the new one is renamed over it, so that
+    // its last close, which frees it, can come later (CloseLater).
+    int earlier_ = -1;
     std::string written_;
     std::vector<std::pair<std::string, std::string>> attributes_;  // given while held
     status_t failure_ = B_OK;

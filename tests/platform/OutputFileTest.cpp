@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fcntl.h>
+#include <filesystem>
 #include <functional>
 #include <grp.h>
 #include <optional>
@@ -869,6 +871,38 @@ TEST_F(OutputFileTest, AnUnchangedEarlierFileNeedsNoNewFile)
     }
 }
 
+// How many of this process's descriptors are open on files no longer in any folder.
+int DeletedFilesHeld()
+{
+    int held = 0;
+    for (const auto& link : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(link.path(), error).string();
+        held += !error && target.ends_with(" (deleted)");
+    }
+    return held;
+}
+
+// A replaced file is let go of soon, on another thread: never more than a few are held,
+// and none once the closing thread has caught up.
+TEST_F(OutputFileTest, ReplacedFilesAreLetGoSoon)
+{
+    if (!std::filesystem::exists("/proc/self/fd"))
+        GTEST_SKIP() << "no /proc to count descriptors in";
+    ASSERT_EQ(DeletedFilesHeld(), 0);
+    int most = 0;
+    for (int i = 0; i < 40; ++i) {
+        PlantTypedFile(name_, "earlier " + std::to_string(i) + "\n", 0640);
+        ASSERT_EQ(WriteNewTyped(name_), B_OK);
+        most = std::max(most, DeletedFilesHeld());
+    }
+    EXPECT_LE(most, 5);
+    for (int wait = 0; wait < 500 && DeletedFilesHeld() > 0; ++wait)
+        usleep(10 * 1000);
+    EXPECT_EQ(DeletedFilesHeld(), 0);
+    EXPECT_EQ(Read(name_), kNewText);
+}
+
 // The comparison alone, as when a link takes the earlier file's place after the name was
 // looked at: the file itself is what the new one would be, a link to it is not.
 TEST_F(OutputFileTest, TheComparisonNeverFollowsALink)
@@ -879,8 +913,12 @@ TEST_F(OutputFileTest, TheComparisonNeverFollowsALink)
     ASSERT_EQ(symlink(twin.c_str(), name_.c_str()), 0);
     const int fd = open(fresh.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(fd, 0);
-    EXPECT_TRUE(ReplacementChangesNothing(twin.c_str(), fd, kNewText));
-    EXPECT_FALSE(ReplacementChangesNothing(name_.c_str(), fd, kNewText));
+    for (const auto& [path, same] : {std::pair{twin, true}, std::pair{name_, false}}) {
+        const int earlier = OpenEarlierFile(path.c_str());
+        EXPECT_EQ(ReplacementChangesNothing(earlier, fd, kNewText), same) << path;
+        if (earlier >= 0)
+            close(earlier);
+    }
     close(fd);
 }
 

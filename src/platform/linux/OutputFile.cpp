@@ -7,11 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "platform/linux/FileSystem.h"
-#include "platform/linux/UnchangedFile.h"
 #include "platform/linux/HiddenName.h"
+#include "platform/linux/LateClose.h"
+#include "platform/linux/UnchangedFile.h"
 
 namespace {
 
@@ -221,10 +223,18 @@ bool OutputFile::WriteOut(const char* data, std::size_t size)
 }
 
 // Whether the earlier file already is what the held bytes and attributes would make.
-bool OutputFile::LeftAsItIs() const
+bool OutputFile::LeftAsItIs()
 {
-    return EarlierFileIs(path_.c_str(),
-                         {written_, kept_.mode, kept_.owner, kept_.group, attributes_});
+    CloseEarlier();
+    earlier_ = OpenEarlierFile(path_.c_str());
+    return EarlierFileIs(earlier_, {written_, kept_.mode, kept_.owner, kept_.group, attributes_});
+}
+
+void OutputFile::CloseEarlier()
+{
+    if (earlier_ >= 0)
+        close(earlier_);
+    earlier_ = -1;
 }
 
 status_t OutputFile::SetAttribute(const char* name, std::string_view value)
@@ -269,9 +279,13 @@ status_t OutputFile::Commit()
         Discard();
         return failure_;
     }
-    if (comparing_ && ReplacementChangesNothing(path_.c_str(), fd_, written_)) {
-        Discard();
-        return B_OK;
+    if (comparing_) {
+        CloseEarlier();
+        earlier_ = OpenEarlierFile(path_.c_str());
+        if (ReplacementChangesNothing(earlier_, fd_, written_)) {
+            Discard();
+            return B_OK;
+        }
     }
     if (unnamed_)
         LinkUnnamed();
@@ -284,6 +298,7 @@ status_t OutputFile::Commit()
         return failure_;
     }
     named_.clear();
+    CloseLater(std::exchange(earlier_, -1));
     return B_OK;
 }
 
@@ -357,6 +372,7 @@ void OutputFile::Discard()
     comparing_ = false;
     held_ = false;
     unchanged_ = false;
+    CloseEarlier();
     written_.clear();
     attributes_.clear();
 }

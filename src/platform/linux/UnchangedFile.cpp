@@ -14,23 +14,6 @@
 
 namespace {
 
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            close(fd);
-    }
-};
-
-// The file at `path` for reading, unless it is a link; O_NOATIME where the user owns it.
-int OpenUnfollowed(const char* path)
-{
-    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    const int fd = open(path, flags | O_NOATIME);
-    return fd < 0 && errno == EPERM ? open(path, flags) : fd;
-}
-
 // Whether the earlier file is a regular file of `file`'s size, permission bits, owner and
 // group.
 bool SameStatus(int earlier, const NewFile& file)
@@ -103,14 +86,20 @@ bool AttributesOf(int fd, std::vector<std::pair<std::string, std::string>>& attr
 
 }  // namespace
 
-bool EarlierFileIs(const char* path, const NewFile& file)
+int OpenEarlierFile(const char* path)
 {
-    const Descriptor earlier{OpenUnfollowed(path)};
-    return earlier.fd >= 0 && SameStatus(earlier.fd, file) &&
-           HasAttributes(earlier.fd, file.attributes) && SameBytes(earlier.fd, file.bytes);
+    const int flags = O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    const int fd = open(path, flags | O_NOATIME);
+    return fd < 0 && errno == EPERM ? open(path, flags) : fd;
 }
 
-bool ReplacementChangesNothing(const char* path, int fd, std::string_view bytes)
+bool EarlierFileIs(int earlier, const NewFile& file)
+{
+    return earlier >= 0 && SameStatus(earlier, file) && HasAttributes(earlier, file.attributes) &&
+           SameBytes(earlier, file.bytes);
+}
+
+bool ReplacementChangesNothing(int earlier, int fd, std::string_view bytes)
 {
     struct stat st;
     NewFile file{bytes, 0, 0, 0, {}};
@@ -119,5 +108,5 @@ bool ReplacementChangesNothing(const char* path, int fd, std::string_view bytes)
     file.mode = st.st_mode & 07777;
     file.owner = st.st_uid;
     file.group = st.st_gid;
-    return EarlierFileIs(path, file);
+    return EarlierFileIs(earlier, file);
 }

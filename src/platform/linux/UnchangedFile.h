@@ -18,14 +18,19 @@ struct NewFile {
     std::vector<std::pair<std::string, std::string>> attributes;
 };
 
-// Whether the regular file at `path` already is what `file` would put there: the same
-// bytes, permission bits, owner and group, and each of `file`'s extended attributes with
-// the same value (the earlier file may have more, which a replacement would drop). A link
-// at `path` is never followed and counts as a change, as does anything that cannot be
-// read. The earlier file is only read, where the user owns it without changing its access
-// time.
-bool EarlierFileIs(const char* path, const NewFile& file);
+// The earlier file at `path` for the comparison, unless it is a link (never followed):
+// opened for reading only, without changing its access time where the user owns it. -1
+// where it cannot be opened.
+int OpenEarlierFile(const char* path);
 
-// The same for the new file open at `fd`, which holds `bytes`: its status and attributes
+// Whether the earlier file open at `earlier` (OpenEarlierFile) already is what `file` would
+// put there, read from its start: a regular file with the same bytes, permission bits,
+// owner and group, and each of `file`'s extended attributes with the same value (the
+// earlier file may have more, which a replacement would drop). Anything that cannot be
+// read counts as a change, as does no file (-1).
+bool EarlierFileIs(int earlier, const NewFile& file);
+
+// Whether the earlier file open at `earlier` (OpenEarlierFile) already is what the new file
+// open at `fd`, which holds `bytes`, would put there: the new file's status and attributes
 // as the kernel gives them.
-bool ReplacementChangesNothing(const char* path, int fd, std::string_view bytes);
+bool ReplacementChangesNothing(int earlier, int fd, std::string_view bytes);

@@ -1,0 +1,99 @@
+// LateClose.cpp: the closing thread and its short queue of descriptors.
+#include "platform/linux/LateClose.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace {
+
+// How many descriptors may wait: each holds a replaced file's blocks until it is closed.
+constexpr std::size_t kMaxWaiting = 4;
+
+class Closer {
+public:
+    ~Closer()
+    {
+        // A forked child has the state but not the thread.
+        if (!started_ || owner_ != getpid())
+            return;
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            ending_ = true;
+        }
+        waiting_room_.notify_one();
+        pthread_join(thread_, nullptr);
+    }
+
+    void Close(int fd)
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        if ((!started_ && !Start()) || owner_ != getpid() || waiting_.size() >= kMaxWaiting) {
+            held.unlock();
+            close(fd);
+            return;
+        }
+        waiting_.push_back(fd);
+        held.unlock();
+        waiting_room_.notify_one();
+    }
+
+private:
+    // Starts the thread with every signal blocked, so that quit signals go to the others.
+    bool Start()
+    {
+        sigset_t all, saved;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &saved);
+        started_ = pthread_create(&thread_, nullptr, Run, this) == 0;
+        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
+        if (started_) {
+            owner_ = getpid();
+            pthread_setname_np(thread_, "closing");
+        }
+        return started_;
+    }
+
+    static void* Run(void* closer)
+    {
+        static_cast<Closer*>(closer)->CloseWaiting();
+        return nullptr;
+    }
+
+    void CloseWaiting()
+    {
+        std::unique_lock<std::mutex> held(lock_);
+        for (;;) {
+            waiting_room_.wait(held, [this] { return ending_ || !waiting_.empty(); });
+            if (waiting_.empty())
+                return;
+            const int fd = waiting_.front();
+            waiting_.pop_front();
+            held.unlock();
+            close(fd);
+            held.lock();
+        }
+    }
+
+    std::mutex lock_;
+    std::condition_variable waiting_room_;
+    std::deque<int> waiting_;
+    bool started_ = false;
+    bool ending_ = false;
+    pid_t owner_ = 0;
+    pthread_t thread_{};
+};
+
+}  // namespace
+
+void CloseLater(int fd)
+{
+    if (fd < 0)
+        return;
+    static Closer closer;
+    closer.Close(fd);
+}
