@@ -19,6 +19,8 @@
 #include "platform/Entry.h"
 #include "platform/Message.h"
 #include "platform/linux/Launch.h"
+#include "platform/linux/icon/EntryQuery.h"
+#include "platform/linux/icon/ThumbnailCacheWatch.h"
 #include "platform/linux/icon/ThumbnailsAhead.h"
 #include "support/FakeFileSystem.h"
 #include "support/Files.h"
@@ -270,6 +272,98 @@ TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithI
     }
     unsetenv("QUESSEL_THUMBNAIL_THREADS");
     SetLaunchArguments({});
+}
+
+// The watch sees every step that may change what GIO finds in the cache, folders made
+// after it began included, and nothing else.
+TEST_F(ThumbnailsAheadTest, TheCacheWatchSeesEveryChangeToTheThumbnails)
+{
+    const std::string cache = At("cache");
+    const std::string normal = cache + "/thumbnails/normal";
+    const struct {
+        const char* what;
+        std::function<void()> step;
+        bool seen;
+    } steps[] = {
+        {"nothing", [] {}, false},
+        {"the cache folder made", [&] { std::filesystem::create_directory(cache); }, true},
+        {"its thumbnails folder made", [&] { std::filesystem::create_directory(cache + "/thumbnails"); },
+         true},
+        {"the normal folder made", [&] { std::filesystem::create_directory(normal); }, true},
+        {"a thumbnail written", [&] { std::ofstream(normal + "/a.png") << "png"; }, true},
+        {"nothing again", [] {}, false},
+        {"a thumbnail renamed over", [&] {
+             std::ofstream(At("b.png")) << "other";
+             std::filesystem::rename(At("b.png"), normal + "/a.png");
+         },
+         true},
+        {"its times changed", [&] {
+             std::filesystem::last_write_time(normal + "/a.png",
+                                              std::filesystem::file_time_type::clock::now());
+         },
+         true},
+        {"a file elsewhere", [&] { std::ofstream(At("other/file")) << "x"; }, false},
+        {"a failure recorded", [&] {
+             std::filesystem::create_directories(cache + "/thumbnails/fail/gnome-thumbnail-factory");
+             std::ofstream(cache + "/thumbnails/fail/gnome-thumbnail-factory/a.png") << "failed";
+         },
+         true},
+        {"the thumbnail removed", [&] { std::filesystem::remove(normal + "/a.png"); }, true},
+    };
+    std::filesystem::create_directory(At("other"));
+    ThumbnailCacheWatch watch(cache);  // made while the cache folder is missing
+    ASSERT_TRUE(watch.Watching());
+    std::uint64_t before = watch.Changes();
+    for (const auto& step : steps) {
+        step.step();
+        const std::uint64_t after = watch.Changes();
+        EXPECT_EQ(after != before, step.seen) << step.what;
+        before = after;
+    }
+    EXPECT_TRUE(watch.Watching());
+}
+
+// GIO's answer made ahead for an entry is used only while the entry and the thumbnail cache
+// are as they were when it was asked.
+TEST_F(ThumbnailsAheadTest, AnAnswerMadeAheadStandsOnlyWhileNothingItTellsChanged)
+{
+    const FileManagerProfile& profile = UsersProfile();
+    const std::string preference = ThumbnailPreference();
+    const struct {
+        const char* what;
+        std::function<void(ThumbnailsAheadTest&)> change;
+        bool stands;
+    } cases[] = {
+        {"nothing changed", {}, true},
+        {"a thumbnail cached since",
+         [](ThumbnailsAheadTest& t) {
+             CacheThumbnail(kNormalThumbnails, t.At("p0.png"), Photo(128, 96, 2).get());
+         },
+         false},
+        {"the entry rewritten", [](ThumbnailsAheadTest& t) { t.Save("p0.png", 200, 150, 9); },
+         false},
+    };
+    setenv("QUESSEL_THUMBNAIL_THREADS", "1", 1);
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(g_get_user_cache_dir());
+        std::filesystem::create_directories(std::string(g_get_user_cache_dir()) + "/thumbnails");
+        for (int i = 0; i < 2; ++i)
+            Save("p" + std::to_string(i) + ".png", 200, 150, std::uint32_t(i));
+        const ThumbnailsAhead ahead(LaunchOf(B_ARGV_RECEIVED, 2, dir_.Path()));
+        // Time for the worker to make both.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        if (c.change)
+            c.change(*this);
+        std::unique_ptr<ThumbnailMadeAhead> made = TakeThumbnailMadeAhead(At("p0.png"));
+        ASSERT_TRUE(made) << c.what;
+        struct stat entry;
+        ASSERT_EQ(lstat(At("p0.png").c_str(), &entry), 0);
+        EXPECT_EQ(bool(EntryInfoMadeAhead(made.get(), profile, entry,
+                                          OneQuery(entry, preference))),
+                  c.stands)
+            << c.what;
+    }
+    unsetenv("QUESSEL_THUMBNAIL_THREADS");
 }
 
 }  // namespace

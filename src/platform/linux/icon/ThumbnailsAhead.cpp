@@ -19,6 +19,8 @@
 
 #include "platform/Path.h"
 #include "platform/linux/Launch.h"
+#include "platform/linux/icon/EntryQuery.h"
+#include "platform/linux/icon/ThumbnailCacheWatch.h"
 
 namespace {
 
@@ -28,7 +30,8 @@ constexpr std::size_t kMaxAhead = 32;
 
 // The smallest file handed to a worker: the loop's thread makes a smaller one's icon (a
 // text file's, a small picture's) sooner than it could wait for a worker's, and workers
-// busy with such entries only take cores and the lock from it.
+// busy with such entries only take cores and the lock from it (handing over every entry,
+// to ask GIO of it ahead, made a batch of small files 1.1 times as slow on 15 cores).
 constexpr off_t kWorthAhead = 16 * 1024;
 // How many entries past the one the loop's thread is on are looked at for those worth it.
 constexpr std::size_t kLookAhead = 2 * kMaxAhead;
@@ -269,6 +272,9 @@ struct ThumbnailsAhead::Pool {
     std::size_t looked = 0;  // entries of the launch looked at
     std::size_t asked = 0;   // entries the loop's thread has asked for
     bool all_given = false;
+    // The loop's thread's watch, and its count of changes as the loop's thread last read it.
+    ThumbnailCacheWatch watch{g_get_user_cache_dir()};
+    std::uint64_t cache_changes = 0;
     ResolvedFolder last_folder;
     std::mutex lock;
     std::condition_variable room;   // workers wait on it for a free place in the window
@@ -306,9 +312,12 @@ void ThumbnailsAhead::Pool::Work()
         Slot& slot = SlotOf(index);
         slot = Slot{Slot::State::kMaking, index, given[index % window], nullptr};
         const std::string path = slot.path;
+        const std::uint64_t changes = cache_changes;  // before the query
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
             path.empty() ? nullptr : MakeThumbnailAhead(path, profile, preference, remote, stopped);
+        if (made)
+            made->cache_changes = changes;
         held.lock();
         if (index < taken) {
             slot = Slot{};
@@ -343,9 +352,13 @@ void ThumbnailsAhead::Pool::Fill()
 void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
 {
     for (; taken < index; ++taken) {
+        // A worker waits for this place only while the window is full: otherwise it waits
+        // for an entry, and waking it would only cost the loop's thread a system call.
+        const bool full = next >= taken + window;
         if (Slot& slot = SlotOf(taken); slot.index == taken && slot.state == Slot::State::kMade)
             slot = Slot{};
-        room.notify_one();
+        if (full && next < filled)
+            room.notify_one();
     }
 }
 
@@ -365,6 +378,14 @@ std::unique_ptr<ThumbnailMadeAhead> ThumbnailsAhead::Pool::Take(const std::strin
         DropBefore(next);
     }
     Fill();
+    // GIO's thumbnail attributes in the answer stand only while nothing changed in the cache
+    // since its query began: the count a worker takes before a query is the last one read
+    // here, and a change before that only makes the answer go unused.
+    if (made) {
+        cache_changes = watch.Changes();
+        if (!watch.Watching() || made->cache_changes != cache_changes)
+            made->entry_info.reset();
+    }
     return made;
 }
 
@@ -430,16 +451,26 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
     WatchedFiles files(stopped);
     auto made = std::make_unique<ThumbnailMadeAhead>();
     made->profile = &profile;
+    if (files.Lstat(path.c_str(), &made->entry) != 0 || S_ISLNK(made->entry.st_mode) ||
+        stopped.load(std::memory_order_relaxed))
+        return nullptr;
+    made->one_query = OneQuery(made->entry, preference);
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    if (EntryInfo(file.get(), profile, made->one_query, &made->entry_info) != B_OK)
+        return nullptr;
     Shown shown;
     GObjectPtr<GFileInfo> info;
-    if (files.Lstat(path.c_str(), &made->entry) != 0 ||
-        ShownEntry(files, path.c_str(), made->entry, profile, &shown) != B_OK ||
-        ThumbnailSource(shown, {profile, preference, remote}, &info) != B_OK || !info ||
-        IsVectorImage(info.get()))
-        return nullptr;
-    files.Taken();  // a link's target is looked at again by the loop's thread itself
-    if (MadeThumbnail(files, shown, profile, info.get(), &made->thumbnail) != B_OK)
-        return nullptr;
+    if (ShownEntry(files, path.c_str(), made->entry, profile, &shown) != B_OK ||
+        ThumbnailSource(shown, {profile, preference, remote}, &info,
+                        made->one_query ? made->entry_info.get() : nullptr) != B_OK ||
+        !info || IsVectorImage(info.get()))
+        return made;
+    files.Taken();
+    GObjectPtr<GdkPixbuf> thumbnail;
+    if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
+        return made;
+    made->thumbnail_looked = true;
+    made->thumbnail = std::move(thumbnail);
     made->shown_path = std::move(shown.path);
     made->shown_st = shown.st;
     made->info = std::move(info);
@@ -462,4 +493,14 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
         return false;
     return std::all_of(ahead.looked_at.begin(), ahead.looked_at.end(),
                        [&files](const LookedAt& looked) { return StillThere(files, looked); });
+}
+
+GObjectPtr<GFileInfo> EntryInfoMadeAhead(ThumbnailMadeAhead* ahead,
+                                         const FileManagerProfile& profile,
+                                         const struct stat& entry, bool one_query)
+{
+    if (ahead == nullptr || !ahead->entry_info || ahead->profile != &profile ||
+        ahead->one_query != one_query || !SameFile(ahead->entry, entry))
+        return {};
+    return std::move(ahead->entry_info);
 }

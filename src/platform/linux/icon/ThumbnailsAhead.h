@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,12 +29,17 @@ struct LookedAt {
     int error = 0;
 };
 
-// A thumbnail made ahead, ready to map (null where the file manager draws none), and what
-// it was made from: the file manager, the entry's lstat, the shown file and its lstat,
-// GIO's thumbnail attributes of it and every file read.
+// What was made ahead for an entry: GIO's answer for it, and its thumbnail, ready to map (null where the file manager draws none); and what they were made
+// from: the file manager, the entry's lstat, the thumbnail cache's count of changes before
+// the query (ThumbnailCacheWatch), the shown file and its lstat, GIO's thumbnail attributes
+// of it and every file read.
 struct ThumbnailMadeAhead {
     const FileManagerProfile* profile = nullptr;
     struct stat entry {};
+    bool one_query = false;             // entry_info holds the thumbnail's attributes too
+    GObjectPtr<GFileInfo> entry_info;   // EntryInfo's answer; null where it no longer stands
+    std::uint64_t cache_changes = 0;
+    bool thumbnail_looked = false;      // the members below were made
     std::string shown_path;
     struct stat shown_st {};
     GObjectPtr<GFileInfo> info;
@@ -43,10 +49,12 @@ struct ThumbnailMadeAhead {
 
 // What a worker makes for the entry at `path` (absolute) for `profile`'s file manager, with
 // thumbnails shown as `preference` says (ThumbnailPreference) and `remote` the thread's
-// last remote answer: the thumbnail MadeThumbnail makes and what it was made from, every
-// file read through the real file system, never written, and reads failing once `stopped`
-// is set. Null where a step failed, where the file manager draws no thumbnail for the
-// entry, and for a vector image, all of which the loop's thread meets itself.
+// last remote answer: GIO's answer for the entry (EntryInfo, asked as OneQuery says) and
+// the thumbnail MadeThumbnail makes and what it was made from, every file read through the real file system, never
+// written, and reads failing once `stopped` is set. Null for a link and where the lstat or
+// the query failed; without the thumbnail where a step of it failed, where the file manager
+// draws none for the entry, and for a vector image: the loop's thread meets each of those
+// itself.
 std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
                                                        const FileManagerProfile& profile,
                                                        const std::string& preference,
@@ -61,11 +69,11 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
                 const FileManagerProfile& profile, const struct stat& entry, const Shown& shown,
                 GFileInfo* info);
 
-// While it lives, the thumbnails of the entries a launch message names (B_ARGV_RECEIVED's
-// arguments after the first, B_REFS_RECEIVED's refs) that are regular files large enough
-// to be worth a worker's time are made ahead in their order, each on one of a few worker
+// While it lives, the entries a launch message names (B_ARGV_RECEIVED's arguments after the
+// first, B_REFS_RECEIVED's refs) that are regular files large enough to be worth a worker's
+// time are made ahead (MakeThumbnailAhead) in their order, each on one of a few worker
 // threads, at most twice as many cores ahead of the entry the loop's thread takes last
-// (TakeThumbnailMadeAhead). Nothing starts for any other message, for a
+// (TakeThumbnailMadeAhead), while the thumbnail cache is watched (ThumbnailCacheWatch). Nothing starts for any other message, for a
 // batch of one, on a single core, with QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are
 // never shown, or while a test has put a file system of its own in. The workers only read,
 // never make a vector image's thumbnail (its helper runs on the loop's thread) and take
@@ -84,8 +92,17 @@ private:
     std::unique_ptr<Pool> pool_;
 };
 
-// For the loop's thread: the thumbnail made ahead for the entry at `path` (absolute, as
-// BPath gives it), waited for while a worker makes it; null where none is being made (the
-// entry is not among those ahead, or a worker failed on it). The entries before it are
-// dropped, and one not yet begun is left to the caller.
+// For the loop's thread: what was made ahead for the entry at `path` (absolute, as BPath
+// gives it), waited for while a worker makes it; null where nothing is being made (the
+// entry is not among those ahead, or a worker failed on it). Its entry_info is dropped
+// where the thumbnail cache may have changed since the query, or is not watched. The
+// entries before it are dropped, and one not yet begun is left to the caller.
 std::unique_ptr<ThumbnailMadeAhead> TakeThumbnailMadeAhead(const std::string& path);
+
+// GIO's answer made ahead for the entry whose lstat is now `entry` (TakeThumbnailMadeAhead),
+// where it stands for `profile` and a query asked as `one_query` says: the same file manager,
+// the same lstat (device, inode, mode, size, mtime and ctime, so the same file with the same
+// bytes), the same form of query. Null otherwise, and without `ahead`.
+GObjectPtr<GFileInfo> EntryInfoMadeAhead(ThumbnailMadeAhead* ahead,
+                                         const FileManagerProfile& profile,
+                                         const struct stat& entry, bool one_query);

@@ -18,6 +18,7 @@
 #include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/DolphinDrawing.h"
 #include "platform/linux/icon/Emblems.h"
+#include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
@@ -28,37 +29,8 @@
 
 namespace {
 
-// GIO's icon names, file type, content type and size: everything the choice of a theme
-// icon needs.
-constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
-    "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
-    "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
-
 // A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
 constexpr goffset kMaxDesktopFileBytes = 1 << 20;
-
-// What GIO knows of the entry at `file`, in one query: its icon names and type, following a
-// link (a broken link keeps its own), its custom icons where the file manager shows them,
-// and, with `thumbnail`, what the look for its thumbnail needs.
-status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnail,
-                   GObjectPtr<GFileInfo>* info)
-{
-    const bool custom = profile.custom_icon || profile.custom_icon_name;
-    static const std::string kinds[2][2] = {
-        {kEntryAttributes, std::string(kEntryAttributes) + "," + kThumbnailAttributes},
-        {std::string(kEntryAttributes) + "," + kCustomIconAttributes,
-         std::string(kEntryAttributes) + "," + kCustomIconAttributes + "," +
-             kThumbnailAttributes}};
-    return Queried(file, kinds[custom][thumbnail].c_str(), G_FILE_QUERY_INFO_NONE, info);
-}
-
-// Whether the entry's own answer from GIO may serve the look for its thumbnail too: it is
-// no link (whose thumbnail is its target's, asked without following) and a regular file,
-// the only kind a thumbnail is looked for, while thumbnails may be shown.
-bool OneQuery(const struct stat& entry)
-{
-    return S_ISREG(entry.st_mode) && ThumbnailPreference() != "never";
-}
 
 // The kind of the entry, a link's target's, by GIO's type.
 IconKind KindOf(GFileInfo* info)
@@ -87,7 +59,8 @@ status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManager
             ThumbnailSource(shown, {profile, ThumbnailPreference(), remote}, &info, known);
         found != B_OK || !info)
         return found;
-    if (ahead != nullptr && StillHolds(*ahead, files, profile, entry, shown, info.get())) {
+    if (ahead != nullptr && ahead->thumbnail_looked &&
+        StillHolds(*ahead, files, profile, entry, shown, info.get())) {
         *thumbnail = std::move(ahead->thumbnail);
         return B_OK;
     }
@@ -179,12 +152,14 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     Shown shown;
     if (const status_t looked = ShownEntry(files, path, entry, profile, &shown); looked != B_OK)
         return looked;
-    const GObjectPtr<GFile> file(g_file_new_for_path(path));
-    GObjectPtr<GFileInfo> info;
-    const bool one_query = OneQuery(entry);
-    if (const status_t queried = EntryInfo(file.get(), profile, one_query, &info);
-        queried != B_OK)
-        return queried;
+    const bool one_query = OneQuery(entry, ThumbnailPreference());
+    GObjectPtr<GFileInfo> info = EntryInfoMadeAhead(ahead, profile, entry, one_query);
+    if (!info) {
+        const GObjectPtr<GFile> file(g_file_new_for_path(path));
+        if (const status_t queried = EntryInfo(file.get(), profile, one_query, &info);
+            queried != B_OK)
+            return queried;
+    }
     CustomIcon custom;
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;

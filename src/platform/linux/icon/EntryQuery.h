@@ -1,0 +1,26 @@
+// EntryQuery.h: GIO's one query of an entry, made alike on the loop's thread and ahead on
+// the threads that make thumbnails ahead.
+#pragma once
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <string>
+
+#include "platform/SupportDefs.h"
+#include "platform/linux/GObjectPtr.h"
+#include "platform/linux/icon/FileManagers.h"
+
+// Whether the entry's own answer from GIO serves the look for its thumbnail too, for an
+// entry whose lstat is `entry` while thumbnails are shown as `preference` says
+// (ThumbnailPreference): it is no link (whose thumbnail is its target's, asked without
+// following) and a regular file, the only kind a thumbnail is looked for, and thumbnails
+// may be shown.
+bool OneQuery(const struct stat& entry, const std::string& preference);
+
+// Sets `*info` to what GIO knows of the entry at `file`: its icon names, type, content type
+// and size, following a link (a broken link keeps its own), its custom icons where
+// `profile`'s file manager shows them, and, with `thumbnail` (OneQuery), what the look for
+// its thumbnail needs (kThumbnailAttributes). The status of a failed query (Queried).
+status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnail,
+                   GObjectPtr<GFileInfo>* info);
