@@ -24,23 +24,23 @@ bool SameStatus(int earlier, const NewFile& file)
            was.st_uid == file.owner && was.st_gid == file.group;
 }
 
-// Whether the file holds exactly `bytes`: one byte more is asked for, so a file grown
-// since its size was read shows.
+// Whether the file holds exactly `bytes`, read to its end a block at a time, each compared
+// as it comes: a file grown since its size was read shows.
 bool SameBytes(int earlier, std::string_view bytes)
 {
-    std::string held(bytes.size() + 1, '\0');
+    char block[16384];
     std::size_t done = 0;
-    while (done < held.size()) {
-        const ssize_t got = read(earlier, held.data() + done, held.size() - done);
+    for (;;) {
+        const ssize_t got = read(earlier, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got <= 0)
+            return got == 0 && done == bytes.size();
+        const auto size = std::size_t(got);
+        if (size > bytes.size() - done || std::memcmp(block, bytes.data() + done, size) != 0)
             return false;
-        if (got == 0)
-            break;
-        done += std::size_t(got);
+        done += size;
     }
-    return done == bytes.size() && std::memcmp(held.data(), bytes.data(), bytes.size()) == 0;
 }
 
 // An extended attribute's value, or false when it cannot be read whole.
