@@ -30,9 +30,15 @@ constexpr std::size_t kMaxAhead = 32;
 
 // The smallest file handed to a worker: the loop's thread makes a smaller one's icon (a
 // text file's, a small picture's) sooner than it could wait for a worker's, and workers
-// busy with such entries only take cores and the lock from it (handing over every entry,
-// to ask GIO of it ahead, made a batch of small files 1.1 times as slow on 15 cores).
-constexpr off_t kWorthAhead = 16 * 1024;
+// busy with such entries only take cores and the lock from it (on 15 cores, a batch of
+// 16 px pictures took 2.6 times as long when every entry went to a worker for its
+// thumbnail, and the older mix 1.1 times as long when every entry went to one for its
+// query alone). With four cores or more a picture of a few kilobytes is worth it (the
+// user-like mix 9% faster into fresh names on 4 cores and 15); on fewer, where the workers
+// take the loop's thread's core, only one of 16 KiB (with 1 KiB, 5-12% slower on 2).
+constexpr off_t kWorthAheadOnFewCores = 16 * 1024;
+constexpr off_t kWorthAhead = 1024;
+constexpr std::size_t kManyCores = 4;
 // How many entries past the one the loop's thread is on are looked at for those worth it.
 constexpr std::size_t kLookAhead = 2 * kMaxAhead;
 
@@ -238,8 +244,13 @@ struct Slot {
 }  // namespace
 
 struct ThumbnailsAhead::Pool {
-    Pool(const BMessage& message, std::size_t ahead, const FileManagerProfile& users)
-        : launch(message), window(ahead), profile(users), preference(ThumbnailPreference())
+    Pool(const BMessage& message, std::size_t ahead, std::size_t cores,
+         const FileManagerProfile& users)
+        : launch(message),
+          window(ahead),
+          worth_ahead(cores >= kManyCores ? kWorthAhead : kWorthAheadOnFewCores),
+          profile(users),
+          preference(ThumbnailPreference())
     {
     }
 
@@ -262,6 +273,7 @@ struct ThumbnailsAhead::Pool {
 
     const BMessage& launch;
     const std::size_t window;
+    const off_t worth_ahead;  // the smallest file handed to a worker
     const FileManagerProfile& profile;
     const std::string preference;
     std::vector<Slot> slots = std::vector<Slot>(window);
@@ -340,7 +352,7 @@ void ThumbnailsAhead::Pool::Fill()
             break;
         }
         ++looked;
-        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < kWorthAhead)
+        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < worth_ahead)
             continue;
         if (std::string path = EntryPath(text, &last_folder); !path.empty()) {
             given[filled++ % window] = std::move(path);
@@ -410,7 +422,7 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
         return;
     // What the workers only read, made here once.
     ReadyImageFormats();
-    pool_ = std::make_unique<Pool>(launch, std::clamp(2 * cores, workers + 1, kMaxAhead),
+    pool_ = std::make_unique<Pool>(launch, std::clamp(2 * cores, workers + 1, kMaxAhead), cores,
                                    UsersProfile());
     pool_->Fill();
     // Every signal blocked, so the loop's thread alone takes the quit signals.
