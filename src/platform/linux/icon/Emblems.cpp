@@ -40,14 +40,6 @@ status_t EmblemPicture(GtkIconTheme* theme, const Emblem& emblem, GObjectPtr<Gdk
     return *picture ? B_OK : B_NO_MEMORY;
 }
 
-// Whether an emblem of `emblems` draws anything at all.
-bool AnyDrawn(const Emblems& emblems)
-{
-    return std::any_of(emblems.begin(), emblems.end(), [](const Emblem& emblem) {
-        return emblem.icon_name != nullptr || emblem.pixels != nullptr;
-    });
-}
-
 status_t DrawEmblem(GtkIconTheme* theme, const Emblem& emblem, CanvasPlace origin,
                     GdkPixbuf* canvas)
 {
@@ -68,6 +60,13 @@ status_t DrawEmblem(GtkIconTheme* theme, const Emblem& emblem, CanvasPlace origi
 }
 
 }  // namespace
+
+bool AnyDrawn(const Emblems& emblems)
+{
+    return std::any_of(emblems.begin(), emblems.end(), [](const Emblem& emblem) {
+        return emblem.icon_name != nullptr || emblem.pixels != nullptr;
+    });
+}
 
 status_t LoadEmblem(GtkIconTheme* theme, const char* name, int size,
                     GObjectPtr<GdkPixbuf>* picture)

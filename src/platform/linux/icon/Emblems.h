@@ -24,6 +24,9 @@ status_t LoadEmblem(GtkIconTheme* theme, const char* name, int size,
 status_t DrawEmblems(GtkIconTheme* theme, const Emblems& emblems, CanvasPlace origin,
                      GdkPixbuf* canvas);
 
+// Whether an emblem of `emblems` draws anything at all.
+bool AnyDrawn(const Emblems& emblems);
+
 // `picture` fitted and centred as an icon (IconCanvas), `emblems` drawn over it, placed
 // from the icon's corner or, with `on_picture`, from the picture's, mapped onto the palette.
 status_t MapWithEmblems(GdkPixbuf* picture, GtkIconTheme* theme, const Emblems& emblems,

@@ -19,7 +19,9 @@
 
 #include "platform/Path.h"
 #include "platform/linux/Launch.h"
+#include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/EntryQuery.h"
+#include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/ThumbnailCacheWatch.h"
 
 namespace {
@@ -482,6 +484,12 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
     if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
         return made;
     made->thumbnail_looked = true;
+    if (thumbnail && profile.thumbnail_frame != ThumbnailFrame::kSoftShadow &&
+        !AnyDrawn(shown.emblems)) {
+        MappedIcon icon;
+        if (MapOntoPalette(thumbnail.get(), &icon) == B_OK)
+            made->mapped = icon;
+    }
     made->thumbnail = std::move(thumbnail);
     made->shown_path = std::move(shown.path);
     made->shown_st = shown.st;

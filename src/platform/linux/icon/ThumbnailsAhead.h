@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/MappedIcon.h"
 #include "platform/linux/icon/ShownThumbnail.h"
 
 // A file read in making a thumbnail: what its open and fstat found, or what access(2) with
@@ -45,6 +47,9 @@ struct ThumbnailMadeAhead {
     GObjectPtr<GFileInfo> info;
     std::vector<LookedAt> looked_at;
     GObjectPtr<GdkPixbuf> thumbnail;
+    // The thumbnail mapped onto the palette, where the file manager draws nothing over it
+    // (no emblem, no frame): what the loop's thread would map.
+    std::optional<MappedIcon> mapped;
 };
 
 // What a worker makes for the entry at `path` (absolute) for `profile`'s file manager, with

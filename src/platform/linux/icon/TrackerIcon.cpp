@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/Bitmap.h"
@@ -45,14 +46,15 @@ IconKind KindOf(GFileInfo* info)
 
 // Sets `*thumbnail` to the thumbnail the file manager draws for the shown file, ready to
 // map (MadeThumbnail); to null where it draws none. Taken from `ahead` where that was made
-// ahead from the very same files; `known`, where not null, is GIO's answer for the shown
-// file with the attributes the look needs (ThumbnailSource). The status of what failed to
-// be read.
+// ahead from the very same files, with `*mapped` then set to it mapped where that was done
+// ahead too; `known`, where not null, is GIO's answer for the shown file with the
+// attributes the look needs (ThumbnailSource). The status of what failed to be read.
 status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManagerProfile& profile,
                         const struct stat& entry, ThumbnailMadeAhead* ahead, GFileInfo* known,
-                        GObjectPtr<GdkPixbuf>* thumbnail)
+                        GObjectPtr<GdkPixbuf>* thumbnail, std::optional<MappedIcon>* mapped)
 {
     thumbnail->reset();
+    mapped->reset();
     static RemoteAnswer remote;  // the loop thread's own
     GObjectPtr<GFileInfo> info;
     if (const status_t found =
@@ -62,6 +64,7 @@ status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManager
     if (ahead != nullptr && ahead->thumbnail_looked &&
         StillHolds(*ahead, files, profile, entry, shown, info.get())) {
         *thumbnail = std::move(ahead->thumbnail);
+        *mapped = std::move(ahead->mapped);
         return B_OK;
     }
     return MadeThumbnail(files, shown, profile, info.get(), thumbnail);
@@ -168,10 +171,17 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                               profile.emblems_on_picture, icon);
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
+        std::optional<MappedIcon> mapped;
         if (const status_t made = ShownThumbnail(files, shown, profile, entry, ahead,
-                                                 one_query ? info.get() : nullptr, &thumbnail);
+                                                 one_query ? info.get() : nullptr, &thumbnail,
+                                                 &mapped);
             made != B_OK)
             return made;
+        if (thumbnail && mapped && !AnyDrawn(shown.emblems) &&
+            profile.thumbnail_frame != ThumbnailFrame::kSoftShadow) {
+            *icon = *mapped;
+            return B_OK;
+        }
         if (thumbnail) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
                 return MapDolphinThumbnail(thumbnail.get(), shown.emblems, icon);
