@@ -234,6 +234,13 @@ TEST_F(JobTest, AFileSystemWithoutTypesGetsTheFileUntyped)
     EXPECT_EQ(Convert(plain + "/entry").status, B_UNSUPPORTED);
     EXPECT_EQ(Read(plain + "/entry.trelvix"), ExpectedFile(plain + "/entry"));
     EXPECT_EQ(Listing(plain), (std::vector<std::string>{"entry", "entry.trelvix"}));
+    // Converted again, the untyped point file it would not change is left as it is.
+    struct stat before, after;
+    ASSERT_EQ(lstat((plain + "/entry.trelvix").c_str(), &before), 0);
+    EXPECT_EQ(Convert(plain + "/entry").status, B_UNSUPPORTED);
+    ASSERT_EQ(lstat((plain + "/entry.trelvix").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(Listing(plain), (std::vector<std::string>{"entry", "entry.trelvix"}));
 }
 
 TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)

@@ -34,7 +34,9 @@ public:
     // the user may not write gives B_PERMISSION_DENIED or B_READ_ONLY_DEVICE. Where the
     // new file cannot be unnamed (the file system has no such files, or there is no
     // /proc), it starts under a hidden name beside `path`, once the hidden files that
-    // writers which no longer run left in the folder are removed.
+    // writers which no longer run left in the folder are removed. Where the bytes are held
+    // (Stream), only the folder's refusal of a new file shows here; a failure to make the
+    // file shows at SetAttribute or Commit, and none where the earlier file is left as it is.
     status_t Open(const char* path);
     // Where the bytes go: unbuffered, each write straight to the file, or held in memory
     // while a regular file of the user's own is at `path` that the new one may leave as it
@@ -87,7 +89,9 @@ private:
     std::string named_;       // the name the new file has so far, "" while it has none
     bool unnamed_ = false;    // an O_TMPFILE, which has no name until it is linked
     bool replacing_ = false;  // something is at path_, so the file is named out of sight first
-    bool comparing_ = false;  // a regular file is at path_: written_ holds every byte written
+    // A regular file of the user's own is at path_ and may be left as it is: written_ holds
+    // every byte written, and Commit compares unless the file was found to differ.
+    bool comparing_ = false;
     bool held_ = false;       // no file yet: what is written is only held in written_
     bool unchanged_ = false;  // held, and the earlier file already is what it would be
     Kept kept_;

@@ -903,6 +903,26 @@ TEST_F(OutputFileTest, ReplacedFilesAreLetGoSoon)
     EXPECT_EQ(Read(name_), kNewText);
 }
 
+// Elsewhere than on a local disk (here tmpfs) the earlier file is let go before the rename,
+// as a network file system would otherwise keep it under another name.
+TEST_F(OutputFileTest, OnlyOnALocalDiskIsAReplacedFileHeld)
+{
+    const std::string folder = dir_ / "tmpfs";
+    std::filesystem::create_directory(folder);
+    Mount tmpfs("tmpfs", folder);
+    if (!tmpfs.Mounted())
+        GTEST_SKIP() << "mounting a tmpfs needs root";
+    if (!std::filesystem::exists("/proc/self/fd"))
+        GTEST_SKIP() << "no /proc to count descriptors in";
+    const std::string name = folder + "/x.trelvix";
+    for (int i = 0; i < 10; ++i) {
+        PlantTypedFile(name, "earlier " + std::to_string(i) + "\n", 0640);
+        ASSERT_EQ(WriteNewTyped(name), B_OK);
+        EXPECT_EQ(DeletedFilesHeld(), 0) << i;
+    }
+    EXPECT_EQ(Read(name), kNewText);
+}
+
 // The comparison alone, as when a link takes the earlier file's place after the name was
 // looked at: the file itself is what the new one would be, a link to it is not.
 TEST_F(OutputFileTest, TheComparisonNeverFollowsALink)

@@ -1,8 +1,10 @@
 // LateClose.cpp: the closing thread and its short queue of descriptors.
 #include "platform/linux/LateClose.h"
 
+#include <linux/magic.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <condition_variable>
@@ -31,8 +33,14 @@ public:
 
     void Close(int fd)
     {
+        // Looked at before the lock, which a forked child may find held by a thread it has
+        // not: only the calling thread sets them.
+        if (started_ && owner_ != getpid()) {
+            close(fd);
+            return;
+        }
         std::unique_lock<std::mutex> held(lock_);
-        if ((!started_ && !Start()) || owner_ != getpid() || waiting_.size() >= kMaxWaiting) {
+        if ((!started_ && !Start()) || waiting_.size() >= kMaxWaiting) {
             held.unlock();
             close(fd);
             return;
@@ -89,6 +97,15 @@ private:
 };
 
 }  // namespace
+
+bool WorthClosingLater(int fd)
+{
+    struct statfs on;
+    if (fd < 0 || fstatfs(fd, &on) != 0)
+        return false;
+    const auto type = static_cast<unsigned long>(on.f_type);
+    return type == EXT4_SUPER_MAGIC || type == XFS_SUPER_MAGIC || type == BTRFS_SUPER_MAGIC;
+}
 
 void CloseLater(int fd)
 {

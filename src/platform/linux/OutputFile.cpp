@@ -248,10 +248,15 @@ status_t OutputFile::SetAttribute(const char* name, std::string_view value)
             return B_OK;
         }
         attributes_.pop_back();
-        // Known to differ: the new file replaces the earlier one without another look.
-        comparing_ = false;
         if (!MakeHeld())
             return failure_;
+        if (files_.Fsetxattr(fd_, name, value.data(), value.size(), 0) != 0)
+            return StatusFromErrno(errno);
+        // Known to differ, now that the new file has the attribute the earlier one lacks or
+        // differs from it in more: it replaces the earlier one without another look. Where
+        // the file system takes no attribute, Commit compares again, the new file as made.
+        comparing_ = false;
+        return B_OK;
     }
     if (files_.Fsetxattr(fd_, name, value.data(), value.size(), 0) != 0)
         return StatusFromErrno(errno);
@@ -290,6 +295,11 @@ status_t OutputFile::Commit()
     if (unnamed_)
         LinkUnnamed();
     CloseFile();
+    // The earlier file is held through the rename only where its last close is the slow
+    // part, on a local disk: a network or FUSE file system would keep a file still open
+    // under another name until then, or refuse to rename over it.
+    if (!WorthClosingLater(earlier_))
+        CloseEarlier();
     if (failure_ == B_OK && named_ != path_ &&
         files_.Rename(named_.c_str(), path_.c_str()) != 0)
         Fail(errno);

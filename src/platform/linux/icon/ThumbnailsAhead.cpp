@@ -365,14 +365,12 @@ void ThumbnailsAhead::Pool::Fill()
 
 void ThumbnailsAhead::Pool::DropBefore(std::size_t index)
 {
+    // No worker is woken here: one that waits has taken every entry given (Fill, which
+    // follows, wakes one for each it gives), or waits for a place a worker still making a
+    // dropped entry frees, and wakes the next.
     for (; taken < index; ++taken) {
-        // A worker waits for this place only while the window is full: otherwise it waits
-        // for an entry, and waking it would only cost the loop's thread a system call.
-        const bool full = next >= taken + window;
         if (Slot& slot = SlotOf(taken); slot.index == taken && slot.state == Slot::State::kMade)
             slot = Slot{};
-        if (full && next < filled)
-            room.notify_one();
     }
 }
 

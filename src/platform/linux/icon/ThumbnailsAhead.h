@@ -31,10 +31,11 @@ struct LookedAt {
     int error = 0;
 };
 
-// What was made ahead for an entry: GIO's answer for it, and its thumbnail, ready to map (null where the file manager draws none); and what they were made
-// from: the file manager, the entry's lstat, the thumbnail cache's count of changes before
-// the query (ThumbnailCacheWatch), the shown file and its lstat, GIO's thumbnail attributes
-// of it and every file read.
+// What was made ahead for an entry: GIO's answer for it, and its thumbnail, ready to map
+// (null where the file manager draws none); and what they were made from: the file manager,
+// the entry's lstat, the thumbnail cache's count of changes before the query
+// (ThumbnailCacheWatch), the shown file and its lstat, GIO's thumbnail attributes of it and
+// every file read.
 struct ThumbnailMadeAhead {
     const FileManagerProfile* profile = nullptr;
     struct stat entry {};
@@ -53,13 +54,13 @@ struct ThumbnailMadeAhead {
 };
 
 // What a worker makes for the entry at `path` (absolute) for `profile`'s file manager, with
-// thumbnails shown as `preference` says (ThumbnailPreference) and `remote` the thread's
-// last remote answer: GIO's answer for the entry (EntryInfo, asked as OneQuery says) and
-// the thumbnail MadeThumbnail makes and what it was made from, every file read through the real file system, never
-// written, and reads failing once `stopped` is set. Null for a link and where the lstat or
-// the query failed; without the thumbnail where a step of it failed, where the file manager
-// draws none for the entry, and for a vector image: the loop's thread meets each of those
-// itself.
+// thumbnails shown as `preference` says (ThumbnailPreference) and `remote` the thread's last
+// remote answer: GIO's answer for the entry (EntryInfo, asked as OneQuery says) and the
+// thumbnail MadeThumbnail makes and what it was made from, every file read through the real
+// file system, never written, and reads failing once `stopped` is set. Null for a link and
+// where the lstat or the query failed; without the thumbnail where a step of it failed,
+// where the file manager draws none for the entry, and for a vector image: the loop's thread
+// meets each of those itself.
 std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
                                                        const FileManagerProfile& profile,
                                                        const std::string& preference,
@@ -78,12 +79,13 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
 // first, B_REFS_RECEIVED's refs) that are regular files large enough to be worth a worker's
 // time are made ahead (MakeThumbnailAhead) in their order, each on one of a few worker
 // threads, at most twice as many cores ahead of the entry the loop's thread takes last
-// (TakeThumbnailMadeAhead), while the thumbnail cache is watched (ThumbnailCacheWatch). Nothing starts for any other message, for a
-// batch of one, on a single core, with QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are
-// never shown, or while a test has put a file system of its own in. The workers only read,
-// never make a vector image's thumbnail (its helper runs on the loop's thread) and take
-// no signal. One lives on the loop's thread, at most one at a time; its end stops the
-// workers (one in a read gives up at its next block) and joins them.
+// (TakeThumbnailMadeAhead), while the thumbnail cache is watched (ThumbnailCacheWatch).
+// Nothing starts for any other message, for a batch of one, on a single core, with
+// QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are never shown, or while a test has put a
+// file system of its own in. The workers only read, never make a vector image's thumbnail
+// (its helper runs on the loop's thread) and take no signal. One lives on the loop's thread,
+// at most one at a time; its end stops the workers (one in a read gives up at its next
+// block) and joins them.
 class ThumbnailsAhead {
 public:
     explicit ThumbnailsAhead(const BMessage& launch);
@@ -105,9 +107,9 @@ private:
 std::unique_ptr<ThumbnailMadeAhead> TakeThumbnailMadeAhead(const std::string& path);
 
 // GIO's answer made ahead for the entry whose lstat is now `entry` (TakeThumbnailMadeAhead),
-// where it stands for `profile` and a query asked as `one_query` says: the same file manager,
-// the same lstat (device, inode, mode, size, mtime and ctime, so the same file with the same
-// bytes), the same form of query. Null otherwise, and without `ahead`.
+// where it stands for `profile` and a query asked as `one_query` says: the same file
+// manager, the same lstat (device, inode, mode, size, mtime and ctime, so the same file with
+// the same bytes), the same form of query. Null otherwise, and without `ahead`.
 GObjectPtr<GFileInfo> EntryInfoMadeAhead(ThumbnailMadeAhead* ahead,
                                          const FileManagerProfile& profile,
                                          const struct stat& entry, bool one_query);

@@ -145,9 +145,9 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
 }
 
 // The entry's icon as `profile`'s file manager draws it: a custom picture, its thumbnail
-// (both mapped anew each time; only theme icons are kept), else the theme's icon for it,
-// else the built-in one, with the emblem over any of them. A failed read of any of these
-// is its status.
+// (both mapped anew each time, the thumbnail perhaps ahead by a worker; only theme icons
+// are kept), else the theme's icon for it, else the built-in one, with the emblem over any
+// of them. A failed read of any of these is its status.
 status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
                    const FileManagerProfile& profile, ThumbnailMadeAhead* ahead,
                    MappedIcon* icon)
