@@ -241,6 +241,7 @@ status_t OutputFile::SetAttribute(const char* name, std::string_view value)
 {
     if (fp_ == nullptr || failure_ != B_OK)
         return fp_ == nullptr ? B_BAD_VALUE : failure_;
+    const bool was_held = held_;
     if (held_) {
         attributes_.emplace_back(name, value);
         if (LeftAsItIs()) {
@@ -250,16 +251,14 @@ status_t OutputFile::SetAttribute(const char* name, std::string_view value)
         attributes_.pop_back();
         if (!MakeHeld())
             return failure_;
-        if (files_.Fsetxattr(fd_, name, value.data(), value.size(), 0) != 0)
-            return StatusFromErrno(errno);
-        // Known to differ, now that the new file has the attribute the earlier one lacks or
-        // differs from it in more: it replaces the earlier one without another look. Where
-        // the file system takes no attribute, Commit compares again, the new file as made.
-        comparing_ = false;
-        return B_OK;
     }
     if (files_.Fsetxattr(fd_, name, value.data(), value.size(), 0) != 0)
         return StatusFromErrno(errno);
+    // Known to differ, now that the new file has the attribute the earlier one lacks or
+    // differs from it in more: it replaces the earlier one without another look. Where the
+    // file system takes no attribute, Commit compares again, the new file as made.
+    if (was_held)
+        comparing_ = false;
     return B_OK;
 }
 
