@@ -35,9 +35,9 @@ constexpr std::size_t kMaxAhead = 32;
 // busy with such entries only take cores and the lock from it (on 15 cores, a batch of
 // 16 px pictures took 2.6 times as long when every entry went to a worker for its
 // thumbnail, and the older mix 1.1 times as long when every entry went to one for its
-// query alone). With four cores or more a picture of a few kilobytes is worth it (the
-// user-like mix 9% faster into fresh names on 4 cores and 15); on fewer, where the workers
-// take the loop's thread's core, only one of 16 KiB (with 1 KiB, 5-12% slower on 2).
+// query alone). With four cores or more a file of a kilobyte is worth it (the user-like
+// mix 9% faster into fresh names on 4 cores and 15); on fewer, where the workers take the
+// loop's thread's core, only one of 16 KiB (with 1 KiB, 5-12% slower on 2).
 constexpr off_t kWorthAheadOnFewCores = 16 * 1024;
 constexpr off_t kWorthAhead = 1024;
 constexpr std::size_t kManyCores = 4;
@@ -477,7 +477,6 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
                         made->one_query ? made->entry_info.get() : nullptr) != B_OK ||
         !info || IsVectorImage(info.get()))
         return made;
-    files.Taken();
     GObjectPtr<GdkPixbuf> thumbnail;
     if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
         return made;
