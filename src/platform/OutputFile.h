@@ -74,6 +74,7 @@ private:
     bool MakeHeld();
     bool WriteOut(const char* data, std::size_t size);
     bool LeftAsItIs();
+    int OpenEarlier();
     void CloseEarlier();
     bool OpenUnnamed(const std::string& folder);
     std::string SelfLink() const;

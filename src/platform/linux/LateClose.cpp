@@ -3,13 +3,14 @@
 
 #include <linux/magic.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+
+#include "platform/linux/QuietThread.h"
 
 namespace {
 
@@ -51,18 +52,11 @@ public:
     }
 
 private:
-    // Starts the thread with every signal blocked, so that quit signals go to the others.
     bool Start()
     {
-        sigset_t all, saved;
-        sigfillset(&all);
-        pthread_sigmask(SIG_SETMASK, &all, &saved);
-        started_ = pthread_create(&thread_, nullptr, Run, this) == 0;
-        pthread_sigmask(SIG_SETMASK, &saved, nullptr);
-        if (started_) {
+        started_ = StartQuietThread(&thread_, Run, this, "closing");
+        if (started_)
             owner_ = getpid();
-            pthread_setname_np(thread_, "closing");
-        }
         return started_;
     }
 

@@ -225,9 +225,17 @@ bool OutputFile::WriteOut(const char* data, std::size_t size)
 // Whether the earlier file already is what the held bytes and attributes would make.
 bool OutputFile::LeftAsItIs()
 {
+    return EarlierFileIs(OpenEarlier(),
+                         {written_, kept_.mode, kept_.owner, kept_.group, attributes_});
+}
+
+// The file at the name opened afresh for a comparison from its start (OpenEarlierFile),
+// held as earlier_.
+int OutputFile::OpenEarlier()
+{
     CloseEarlier();
     earlier_ = OpenEarlierFile(path_.c_str());
-    return EarlierFileIs(earlier_, {written_, kept_.mode, kept_.owner, kept_.group, attributes_});
+    return earlier_;
 }
 
 void OutputFile::CloseEarlier()
@@ -283,13 +291,9 @@ status_t OutputFile::Commit()
         Discard();
         return failure_;
     }
-    if (comparing_) {
-        CloseEarlier();
-        earlier_ = OpenEarlierFile(path_.c_str());
-        if (ReplacementChangesNothing(earlier_, fd_, written_)) {
-            Discard();
-            return B_OK;
-        }
+    if (comparing_ && ReplacementChangesNothing(OpenEarlier(), fd_, written_)) {
+        Discard();
+        return B_OK;
     }
     if (unnamed_)
         LinkUnnamed();

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 
+#include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/ThumbnailScaling.h"
 #include "point/PointFormat.h"
@@ -81,6 +82,11 @@ status_t ThumbnailSource(const Shown& shown, const ThumbnailChoice& choice,
         return B_OK;
     *info = std::move(found);
     return B_OK;
+}
+
+bool NothingDrawnOver(const FileManagerProfile& profile, const Emblems& emblems)
+{
+    return profile.thumbnail_frame != ThumbnailFrame::kSoftShadow && !AnyDrawn(emblems);
 }
 
 status_t MadeThumbnail(FileSystem& files, const Shown& shown, const FileManagerProfile& profile,

@@ -49,6 +49,10 @@ struct ThumbnailChoice {
 status_t ThumbnailSource(const Shown& shown, const ThumbnailChoice& choice,
                          GObjectPtr<GFileInfo>* info, GFileInfo* known = nullptr);
 
+// Whether `profile`'s file manager draws a thumbnail with nothing over it, no emblem of
+// `emblems` and no frame of its own: mapped onto the palette as it is, it is the icon.
+bool NothingDrawnOver(const FileManagerProfile& profile, const Emblems& emblems);
+
 // Sets `*thumbnail` to the shown file's thumbnail from its `info` (ThumbnailSource), read
 // through `files` and scaled as `profile`'s file manager scales it before the mapping (a
 // soft-shadowed one is left for its frame); null where there is none. The status of what

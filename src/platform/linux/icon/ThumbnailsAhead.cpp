@@ -4,7 +4,6 @@
 
 #include <pthread.h>
 #include <sched.h>
-#include <signal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +18,7 @@
 
 #include "platform/Path.h"
 #include "platform/linux/Launch.h"
-#include "platform/linux/icon/Emblems.h"
+#include "platform/linux/QuietThread.h"
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/ThumbnailCacheWatch.h"
@@ -425,18 +424,12 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
     pool_ = std::make_unique<Pool>(launch, std::clamp(2 * cores, workers + 1, kMaxAhead), cores,
                                    UsersProfile());
     pool_->Fill();
-    // Every signal blocked, so the loop's thread alone takes the quit signals.
-    sigset_t all, saved;
-    sigfillset(&all);
-    pthread_sigmask(SIG_SETMASK, &all, &saved);
     for (std::size_t i = 0; i < workers; ++i) {
         pthread_t thread;
-        if (pthread_create(&thread, nullptr, RunWorker, pool_.get()) != 0)
+        if (!StartQuietThread(&thread, RunWorker, pool_.get(), kWorkerName))
             break;
         pool_->workers.push_back(thread);
-        pthread_setname_np(thread, kWorkerName);
     }
-    pthread_sigmask(SIG_SETMASK, &saved, nullptr);
     g_pool = pool_.get();
 }
 
@@ -480,9 +473,7 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
     GObjectPtr<GdkPixbuf> thumbnail;
     if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
         return made;
-    made->thumbnail_looked = true;
-    if (thumbnail && profile.thumbnail_frame != ThumbnailFrame::kSoftShadow &&
-        !AnyDrawn(shown.emblems)) {
+    if (thumbnail && NothingDrawnOver(profile, shown.emblems)) {
         MappedIcon icon;
         if (MapOntoPalette(thumbnail.get(), &icon) == B_OK)
             made->mapped = icon;

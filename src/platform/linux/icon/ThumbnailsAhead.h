@@ -42,7 +42,7 @@ struct ThumbnailMadeAhead {
     bool one_query = false;             // entry_info holds the thumbnail's attributes too
     GObjectPtr<GFileInfo> entry_info;   // EntryInfo's answer; null where it no longer stands
     std::uint64_t cache_changes = 0;
-    bool thumbnail_looked = false;      // the members below were made
+    // The members below were made where `info` is: the thumbnail's source, else null.
     std::string shown_path;
     struct stat shown_st {};
     GObjectPtr<GFileInfo> info;

@@ -61,7 +61,7 @@ status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManager
             ThumbnailSource(shown, {profile, ThumbnailPreference(), remote}, &info, known);
         found != B_OK || !info)
         return found;
-    if (ahead != nullptr && ahead->thumbnail_looked &&
+    if (ahead != nullptr && ahead->info &&
         StillHolds(*ahead, files, profile, entry, shown, info.get())) {
         *thumbnail = std::move(ahead->thumbnail);
         *mapped = std::move(ahead->mapped);
@@ -177,8 +177,7 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                                                  &mapped);
             made != B_OK)
             return made;
-        if (thumbnail && mapped && !AnyDrawn(shown.emblems) &&
-            profile.thumbnail_frame != ThumbnailFrame::kSoftShadow) {
+        if (thumbnail && mapped && NothingDrawnOver(profile, shown.emblems)) {
             *icon = *mapped;
             return B_OK;
         }
