@@ -77,6 +77,7 @@ private:
     int OpenEarlier();
     void CloseEarlier();
     bool OpenUnnamed(const std::string& folder);
+    bool SelfLinkShown() const;
     std::string SelfLink() const;
     void LinkUnnamed();
     void CloseFile();

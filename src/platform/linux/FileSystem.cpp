@@ -111,6 +111,11 @@ bool FilesAreReal()
     return g_in_use == nullptr || g_in_use == &Real();
 }
 
+bool IsReal(const FileSystem& files)
+{
+    return &files == &Real();
+}
+
 void UseFileSystem(FileSystem* files)
 {
     g_in_use = files;

@@ -64,6 +64,9 @@ FileSystem& Files();
 // Whether Files() is the real one: no test has put another in.
 bool FilesAreReal();
 
+// Whether `files` is the real file system.
+bool IsReal(const FileSystem& files);
+
 // The seam for tests: `files` (which must outlive its use) for every later call of
 // Files(); nullptr puts the real one back.
 void UseFileSystem(FileSystem* files);

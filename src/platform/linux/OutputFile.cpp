@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <utility>
 #include <vector>
 
@@ -19,6 +20,12 @@ namespace {
 
 // Hidden names are random; a taken one is tried again with another, this many times.
 constexpr int kNameAttempts = 100;
+
+// Whether /proc has shown an unnamed file's descriptor link on the real file system. Once
+// it has, it is not looked at again: /proc stays as it is while a batch runs (were it
+// unmounted, the link at Commit would fail and the earlier file stay). A test's file system
+// is looked at every time.
+std::atomic<bool> g_real_links_shown = false;
 
 std::string FolderOf(const std::string& path)
 {
@@ -324,8 +331,7 @@ bool OutputFile::OpenUnnamed(const std::string& folder)
     fd_ = files_.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd_ < 0)
         return false;
-    struct stat link;
-    if (files_.Lstat(SelfLink().c_str(), &link) != 0) {
+    if (!SelfLinkShown()) {
         const int error = errno == ENOENT ? EOPNOTSUPP : errno;
         files_.Close(fd_);
         fd_ = -1;
@@ -333,6 +339,20 @@ bool OutputFile::OpenUnnamed(const std::string& folder)
         return false;
     }
     unnamed_ = true;
+    return true;
+}
+
+// Whether /proc shows the unnamed file's descriptor link (lstat), with errno set if not.
+bool OutputFile::SelfLinkShown() const
+{
+    const bool real = IsReal(files_);
+    if (real && g_real_links_shown.load(std::memory_order_relaxed))
+        return true;
+    struct stat link;
+    if (files_.Lstat(SelfLink().c_str(), &link) != 0)
+        return false;
+    if (real)
+        g_real_links_shown.store(true, std::memory_order_relaxed);
     return true;
 }
 
