@@ -328,7 +328,7 @@ void ThumbnailsAhead::Pool::Work()
         const std::uint64_t changes = cache_changes;  // before the query
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
-            path.empty() ? nullptr : MakeThumbnailAhead(path, profile, preference, remote, stopped);
+            MakeThumbnailAhead(path, profile, preference, remote, stopped);
         if (made)
             made->cache_changes = changes;
         held.lock();
