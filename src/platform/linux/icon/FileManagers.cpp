@@ -6,7 +6,9 @@
 #include <array>
 #include <string>
 
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/icon/FolderOpener.h"
 
 namespace {
 
@@ -199,12 +201,20 @@ std::string DefaultFolderApplication()
     return id ? id : "";
 }
 
+// The opener chosen in the MIME applications lists, else the desktop's, else GIO's own
+// pick among the installed folder handlers (the first in its sorted cache, whatever the
+// desktop), else Nautilus. A chosen opener quessel does not know leaves it to the desktop.
 FileManager ChooseFileManager()
 {
-    if (std::optional<FileManager> opener = FileManagerOfApplication(DefaultFolderApplication()))
-        return *opener;
-    const char* desktops = g_getenv("XDG_CURRENT_DESKTOP");
-    return FileManagerOfDesktop(desktops ? desktops : "").value_or(FileManager::kNautilus);
+    const char* set = g_getenv("XDG_CURRENT_DESKTOP");
+    const std::string desktops = set ? set : "";
+    const std::optional<FileManager> desktop = FileManagerOfDesktop(desktops);
+    if (const std::optional<std::string> chosen =
+            ChosenFolderOpener(Files(), XdgFoldersOfProcess(), desktops))
+        return FileManagerOfApplication(*chosen).value_or(desktop.value_or(FileManager::kNautilus));
+    if (desktop)
+        return *desktop;
+    return FileManagerOfApplication(DefaultFolderApplication()).value_or(FileManager::kNautilus);
 }
 
 std::optional<FileManager>& Chosen()

@@ -96,9 +96,11 @@ std::optional<FileManager> FileManagerOfApplication(std::string_view desktop_id)
 // colon-separated names: "GNOME", "XFCE", "KDE", ...) that has a known one.
 std::optional<FileManager> FileManagerOfDesktop(std::string_view current_desktops);
 
-// The file manager of this user: the known one that opens folders (GIO's default
-// application for inode/directory), else the one of XDG_CURRENT_DESKTOP, else Nautilus.
-// Chosen at the first call and kept for the life of the process.
+// The file manager of this user: the known one chosen to open folders (a default
+// application for inode/directory in the MIME applications lists, FolderOpener.h), else
+// the one of XDG_CURRENT_DESKTOP, else the known one GIO would pick among the installed
+// folder handlers, else Nautilus. Chosen at the first call and kept for the life of the
+// process.
 FileManager UsersFileManager();
 
 // The profile of UsersFileManager().
