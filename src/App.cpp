@@ -67,9 +67,11 @@ status_t QuesselApp::MakeTrelvix(entry_ref& ref)
     std::printf("Opening %s...\n", str.String());
 
     // The point file is written unseen and takes its name only when whole and typed: until
-    // then the name shows the earlier file, if any, as it was.
+    // then the name shows the earlier file, if any, as it was. It carries the icon's pixels,
+    // so an icon drawn from a picture others may not read makes a file only its owner may.
     OutputFile fp;
-    if (const status_t opened = fp.Open(str.String()); opened != B_OK)
+    const mode_t allowed = icon.IsPrivate() ? OutputFile::kOwnerOnly : OutputFile::kAnyPermissions;
+    if (const status_t opened = fp.Open(str.String(), allowed); opened != B_OK)
         return opened;
     PointWriter writer(fp.Stream());
     writer.WriteComments();

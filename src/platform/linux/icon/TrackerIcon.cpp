@@ -23,6 +23,7 @@
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/PictureAccess.h"
 #include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/ShownThumbnail.h"
@@ -147,11 +148,13 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
 // The entry's icon as `profile`'s file manager draws it: a custom picture, its thumbnail
 // (both mapped anew each time, the thumbnail perhaps ahead by a worker; only theme icons
 // are kept), else the theme's icon for it, else the built-in one, with the emblem over any
-// of them. A failed read of any of these is its status.
+// of them; `*public_picture` set to whether every user may read the picture it was drawn
+// from (theme icons are public). A failed read of any of these is its status.
 status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
                    const FileManagerProfile& profile, ThumbnailMadeAhead* ahead,
-                   MappedIcon* icon)
+                   MappedIcon* icon, bool* public_picture)
 {
+    *public_picture = false;
     Shown shown;
     if (const status_t looked = ShownEntry(files, path, entry, profile, &shown); looked != B_OK)
         return looked;
@@ -166,9 +169,11 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     CustomIcon custom;
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
-    if (custom.picture)
+    if (custom.picture) {
+        *public_picture = ReadableByAll(files, custom.path.c_str());
         return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
                               profile.emblems_on_picture, icon);
+    }
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
         std::optional<MappedIcon> mapped;
@@ -177,6 +182,8 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                                                  &mapped);
             made != B_OK)
             return made;
+        if (thumbnail)
+            *public_picture = ReadableByAll(files, shown.path.c_str(), &shown.st);
         if (thumbnail && mapped && NothingDrawnOver(profile, shown.emblems)) {
             *icon = *mapped;
             return B_OK;
@@ -198,6 +205,7 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
+    *public_picture = IconReadableByAll(files, names.get());
     return B_OK;
 }
 
@@ -219,9 +227,12 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     if (files.Lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
     MappedIcon mapped;
-    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(), &mapped);
+    bool public_picture = false;
+    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(),
+                                          &mapped, &public_picture);
         picked != B_OK)
         return picked;
+    icon->SetPrivate(!public_picture);
     auto* bits = static_cast<uint8*>(icon->Bits());
     for (int y = 0; y < kIconSize; ++y)
         std::memcpy(bits + std::ptrdiff_t(icon->BytesPerRow()) * y, mapped.data() + kIconSize * y,
