@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <fstream>
 #include <grp.h>
@@ -340,6 +342,25 @@ bool NobodyMayRead(const std::string& path)
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Gives the file at `path`, of permission bits 0644, an access list that keeps the user
+// `nobody` out: false where the file system takes none.
+bool KeepNobodyOut(const std::string& path)
+{
+    struct Entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    struct List {
+        std::uint32_t version = 2;
+        Entry entries[5] = {{0x01, 6, ~0u},    // the owner
+                            {0x02, 0, 65534},  // nobody
+                            {0x04, 4, ~0u},    // the group
+                            {0x10, 4, ~0u},    // the mask
+                            {0x20, 4, ~0u}};   // others
+    } list;
+    return setxattr(path.c_str(), "system.posix_acl_access", &list, sizeof list, 0) == 0;
+}
+
 // A point file carries the pixels of the picture it was drawn from, so a neighbour who
 // points the user's run at a picture of the user's (a link to it in a folder they share, or
 // a folder whose .directory names it, as KDE's file manager shows it) must not be able to
@@ -380,18 +401,28 @@ TEST_F(PrivatePictureTest, APictureOthersMayNotReadMakesAPointFileOnlyTheUserMay
     const struct {
         const char* what;
         mode_t folder, picture;
-        bool open;  // others may read the picture
+        bool nobody_kept_out;  // by an access list
+        bool open;             // others may read the picture
     } cases[] = {
-        {"a private picture", 0755, 0600, false},
-        {"a picture its group alone may read", 0755, 0640, false},
-        {"in a folder others may not enter", 0750, 0644, false},
-        {"in a folder others may enter but not list", 0711, 0644, true},
-        {"a picture anybody may read", 0755, 0644, true},
+        {"a private picture", 0755, 0600, false, false},
+        {"a picture its group alone may read", 0755, 0640, false, false},
+        {"in a folder others may not enter", 0750, 0644, false, false},
+        {"in a folder others may enter but not list", 0711, 0644, false, true},
+        {"a picture an access list keeps one user from", 0755, 0644, true, false},
+        {"a picture anybody may read", 0755, 0644, false, true},
     };
     const bool as_root = geteuid() == 0;
     for (const auto& c : cases) {
         chmod(mine_.c_str(), c.folder);
+        removexattr(picture_.c_str(), "system.posix_acl_access");
         chmod(picture_.c_str(), c.picture);
+        if (c.nobody_kept_out && !KeepNobodyOut(picture_)) {
+            std::printf("skipped: the scratch folder's file system takes no access lists\n");
+            continue;
+        }
+        if (as_root) {
+            EXPECT_EQ(NobodyMayRead(picture_), c.open) << c.what;
+        }
         for (const char* entry : {"link", "folder"}) {
             const std::string what = std::string(c.what) + ", " + entry;
             const std::string point_file = shared_ + "/" + entry + ".trelvix";

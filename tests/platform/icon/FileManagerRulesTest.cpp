@@ -283,6 +283,7 @@ TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
     const CustomIcon shown = custom_icon_of(with_picture.get(), nautilus);
     ASSERT_TRUE(shown.picture);
     EXPECT_EQ(gdk_pixbuf_get_width(shown.picture.get()), 8);
+    EXPECT_EQ(shown.path, png);  // whose readers decide who may see what is drawn of it
     const CustomIcon named = custom_icon_of(with_name.get(), nautilus);
     ASSERT_TRUE(named.names);
     EXPECT_FALSE(named.picture);
