@@ -216,6 +216,99 @@ TEST_F(OutputFileTest, PermissionBitsOfAReplacedFileAreKept)
     }
 }
 
+// Whether the process is in group `group`, as its own or a supplementary one.
+bool InGroupForTest(gid_t group)
+{
+    std::vector<gid_t> groups(std::size_t(std::max(getgroups(0, nullptr), 0)));
+    const int count = getgroups(int(groups.size()), groups.data());
+    return getegid() == group ||
+           std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.end();
+}
+
+// A file only its owner may read (kOwnerOnly) gets no bit for anybody else, whether it is
+// new or replaces a file of the user's own whose bits would otherwise go on, and it never
+// had any: it is made with none (a hidden name is seen at once). An earlier file with more
+// bits is replaced even where nothing else would change.
+TEST_F(OutputFileTest, AFileForItsOwnerAloneGetsNoBitForOthers)
+{
+    struct Creations : NoUnnamedFiles {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+                modes.push_back(mode);
+            return unnamed ? RealFileSystem::Open(path, flags, mode)
+                           : NoUnnamedFiles::Open(path, flags, mode);
+        }
+        bool unnamed = true;
+        std::vector<mode_t> modes;
+    } files;
+    const struct {
+        const char* what;
+        int earlier;  // the earlier file's bits, -1 for none
+        bool same;    // the earlier file holds the new bytes and type
+        mode_t expected;
+        bool left;    // the earlier file is left as it is
+    } cases[] = {
+        {"a new file", -1, false, 0600, false},
+        {"over a file open to all", 0666, false, 0600, false},
+        {"over an executable file", 0751, false, 0700, false},
+        {"over a private file", 0600, false, 0600, false},
+        {"over the same file open to others", 0644, true, 0600, false},
+        {"over the same file, private", 0600, true, 0600, true},
+        {"over the same file, its owner's bits alone", 0700, true, 0700, true},
+    };
+    const mode_t saved = umask(022);
+    for (const bool unnamed : {true, false}) {
+        files.unnamed = unnamed;
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (unnamed ? "" : ", hidden name");
+            std::filesystem::remove(name_);
+            if (c.earlier >= 0)
+                PlantTypedFile(name_, c.same ? kNewText : "old\n", mode_t(c.earlier));
+            const Status before = StatusOf(name_);
+            files.modes.clear();
+            OutputFile file(files);
+            ASSERT_EQ(file.Open(name_.c_str(), OutputFile::kOwnerOnly), B_OK) << what;
+            std::fputs(kNewText, file.Stream());
+            BNode node(&file);
+            EXPECT_EQ(BNodeInfo(&node).SetType("text/plain"), B_OK) << what;
+            EXPECT_EQ(file.Commit(), B_OK) << what;
+            EXPECT_EQ(PermissionsOf(name_), c.expected) << what;
+            EXPECT_EQ(Read(name_), kNewText) << what;
+            EXPECT_EQ(StatusOf(name_).inode == before.inode, c.left) << what;
+            for (const mode_t mode : files.modes)
+                EXPECT_EQ(mode & 077, 0u) << what << ": made with " << std::oct << mode;
+        }
+    }
+    umask(saved);
+}
+
+// Where the new file cannot be known beforehand to get the earlier one's group (the writer
+// is not in it: root, for a group it lacks), it is made at once and compared as made: over
+// the same file open to others it still goes, keeping the group but not the others' bits.
+TEST_F(OutputFileTest, AFileForItsOwnerAloneReplacesOneOfAGroupTheWriterIsNotIn)
+{
+    const gid_t strangers = 4000;
+    if (geteuid() != 0 || InGroupForTest(strangers))
+        GTEST_SKIP() << "a file of a group the writer is not in needs root to make";
+    for (const auto& [earlier, left] : {std::pair{0644, false}, {0600, true}}) {
+        PlantTypedFile(name_, kNewText, mode_t(earlier));
+        ASSERT_EQ(chown(name_.c_str(), geteuid(), strangers), 0);
+        const Status before = StatusOf(name_);
+        OutputFile file;
+        ASSERT_EQ(file.Open(name_.c_str(), OutputFile::kOwnerOnly), B_OK) << earlier;
+        std::fputs(kNewText, file.Stream());
+        BNode node(&file);
+        EXPECT_EQ(BNodeInfo(&node).SetType("text/plain"), B_OK) << earlier;
+        EXPECT_EQ(file.Commit(), B_OK) << earlier;
+        EXPECT_EQ(PermissionsOf(name_), 0600u) << earlier;
+        EXPECT_EQ(StatusOf(name_).inode == before.inode, left) << earlier;
+        struct stat st{};
+        lstat(name_.c_str(), &st);
+        EXPECT_EQ(st.st_gid, strangers) << earlier;
+    }
+}
+
 struct Owner {
     uid_t uid;
     gid_t gid;
