@@ -947,6 +947,44 @@ TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
     EXPECT_EQ(Read(twin), kNewText);
 }
 
+// A new file never takes the earlier file's set-id and sticky bits, so an earlier file that
+// has them is not what the new one would be, whatever else is the same: it is replaced, and
+// the new file has its other bits alone. So both where the bytes are held and compared
+// beforehand, and (root, over a file of a group it is not in) where the new file is made at
+// once and compared as made.
+TEST_F(OutputFileTest, AnEarlierFileWithSetIdOrStickyBitsIsReplaced)
+{
+    const gid_t strangers = 4000;
+    const bool made_at_once = geteuid() == 0 && !InGroupForTest(strangers);
+    for (const bool at_once : {false, true}) {
+        if (at_once && !made_at_once)
+            break;
+        for (const mode_t special : {mode_t(S_ISUID), mode_t(S_ISGID), mode_t(S_ISVTX),
+                                     mode_t(S_ISUID | S_ISGID)}) {
+            const std::string what = (at_once ? "made at once, " : "held, ") + std::to_string(special);
+            PlantTypedFile(name_, kNewText, 0640);
+            if (at_once) {
+                ASSERT_EQ(chown(name_.c_str(), geteuid(), strangers), 0) << what;
+            }
+            ASSERT_EQ(chmod(name_.c_str(), 0640 | special), 0) << what;
+            ASSERT_EQ(PermissionsOf(name_), 0640 | special) << what;
+            const Status before = StatusOf(name_);
+            ASSERT_EQ(WriteNewTyped(name_), B_OK) << what;
+            EXPECT_NE(StatusOf(name_).inode, before.inode) << what;
+            EXPECT_EQ(PermissionsOf(name_), 0640u) << what;
+            EXPECT_EQ(Read(name_), kNewText) << what;
+            EXPECT_EQ(TypeOf(name_), "text/plain") << what;
+        }
+    }
+    // Without them, the same file is left as it is either way.
+    PlantTypedFile(name_, kNewText, 0640);
+    const Status before = StatusOf(name_);
+    ASSERT_EQ(WriteNewTyped(name_), B_OK);
+    EXPECT_EQ(StatusOf(name_).inode, before.inode);
+    if (!made_at_once)
+        GTEST_SKIP() << "a file of a group the writer is not in needs root to make";
+}
+
 // Over an earlier file of the user's own the bytes wait in memory: one already as the new
 // file would be is settled without a new file being made at all, one that differs gets it
 // then, with the failure of making it as the status.
