@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -747,6 +748,75 @@ TEST_F(OutputFileTest, StraysOfWritersThatEndedAreRemovedAndNothingElse)
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         EXPECT_EQ(Read(folder + "/b.trelvix"), "cut short\n");
         EXPECT_FALSE(Exists(folder + "/" + running));
+    }
+}
+
+// A stray's writer that /proc cannot tell about (its stat refused or unreadable, or not a
+// stat line) may still run: its file is kept. Only a writer /proc says is gone (no such
+// process, one that ended while it was read) leaves its file to be removed.
+TEST_F(OutputFileTest, AStrayWhoseWriterCannotBeLookedUpIsKept)
+{
+    struct ProcFaults : NoUnnamedFiles {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (path != looked_up)
+                return NoUnnamedFiles::Open(path, flags, mode);
+            if (open_error != 0) {
+                errno = open_error;
+                return -1;
+            }
+            stat_fd = NoUnnamedFiles::Open(path, flags, mode);
+            if (stat_fd < 0)  // the writer is gone: its stat, had it one, as it was
+                stat_fd = NoUnnamedFiles::Open("/proc/self/stat", flags, mode);
+            return stat_fd;
+        }
+        ssize_t Read(int fd, void* data, std::size_t size) override
+        {
+            if (fd != stat_fd || (read_error == 0 && !garbled))
+                return NoUnnamedFiles::Read(fd, data, size);
+            if (garbled && !said) {
+                said = true;
+                const char line[] = "not a stat line";
+                std::memcpy(data, line, std::min(size, sizeof line - 1));
+                return ssize_t(std::min(size, sizeof line - 1));
+            }
+            errno = read_error;
+            return garbled ? 0 : -1;
+        }
+        std::string looked_up;
+        int open_error = 0, read_error = 0, stat_fd = -1;
+        bool garbled = false, said = false;
+    };
+    const struct {
+        const char* what;
+        int open_error, read_error;
+        bool garbled, removed;
+    } cases[] = {
+        {"stat refused", EACCES, 0, false, false},
+        {"stat failing to open", EIO, 0, false, false},
+        {"stat failing to read", 0, EIO, false, false},
+        {"not a stat line", 0, 0, true, false},
+        {"no such process", ENOENT, 0, false, true},
+        {"ended while read", 0, ESRCH, false, true},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        // A folder of its own for each: a folder is looked through once.
+        const std::string folder = dir_ / ("folder" + std::to_string(number++));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.what;
+        int hold = -1;
+        const pid_t dead = WriterInChild(folder + "/a.trelvix", false, &hold);
+        ASSERT_GT(dead, 0) << c.what;
+        const std::vector<std::string> stray = HiddenNames(folder);
+        ASSERT_EQ(stray.size(), 1u) << c.what;
+        ProcFaults files;
+        files.looked_up = "/proc/" + std::to_string(dead) + "/stat";
+        files.open_error = c.open_error;
+        files.read_error = c.read_error;
+        files.garbled = c.garbled;
+        EXPECT_EQ(WriteNew(folder + "/x.trelvix", files), B_OK) << c.what;
+        EXPECT_EQ(HiddenNames(folder), c.removed ? std::vector<std::string>{} : stray) << c.what;
+        EXPECT_EQ(Read(folder + "/x.trelvix"), kNewText) << c.what;
     }
 }
 
