@@ -14,6 +14,21 @@
 
 namespace {
 
+// What ReadableByAll says of `path`, which must be looked at without a failure.
+bool Open(const char* path, const struct stat* read = nullptr)
+{
+    bool open = true;
+    EXPECT_EQ(ReadableByAll(Files(), path, read, &open), B_OK) << path;
+    return open;
+}
+
+bool IconOpen(GIcon* names)
+{
+    bool open = true;
+    EXPECT_EQ(IconReadableByAll(Files(), names, &open), B_OK);
+    return open;
+}
+
 class PictureAccessTest : public testing::Test {
 protected:
     PictureAccessTest()
@@ -49,7 +64,7 @@ TEST_F(PictureAccessTest, OnlyAFileEveryUserMayReadIsPublic)
         {"to-private", false}, {"fifo", false},        {"missing", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ReadableByAll(Files(), (dir_ / c.name).c_str()), c.open) << c.name;
+        EXPECT_EQ(Open((dir_ / c.name).c_str()), c.open) << c.name;
 }
 
 // A file read that is no longer the one at the path (swapped since) tells nothing of who may
@@ -58,23 +73,23 @@ TEST_F(PictureAccessTest, TheFileAtThePathMustBeTheOneRead)
 {
     const struct stat was_public = StatusOf("public.png");
     const struct stat was_private = StatusOf("private.png");
-    EXPECT_TRUE(ReadableByAll(Files(), (dir_ / "public.png").c_str(), &was_public));
-    EXPECT_FALSE(ReadableByAll(Files(), (dir_ / "public.png").c_str(), &was_private));
-    EXPECT_TRUE(ReadableByAll(Files(), (dir_ / "to-public").c_str(), &was_public));
+    EXPECT_TRUE(Open((dir_ / "public.png").c_str(), &was_public));
+    EXPECT_FALSE(Open((dir_ / "public.png").c_str(), &was_private));
+    EXPECT_TRUE(Open((dir_ / "to-public").c_str(), &was_public));
 }
 
 TEST_F(PictureAccessTest, ThemeIconsArePublicAFilesPictureAsTheFileIs)
 {
     const GObjectPtr<GIcon> themed(g_themed_icon_new("folder"));
-    EXPECT_TRUE(IconReadableByAll(Files(), themed.get()));
-    EXPECT_TRUE(IconReadableByAll(Files(), nullptr));
+    EXPECT_TRUE(IconOpen(themed.get()));
+    EXPECT_TRUE(IconOpen(nullptr));
     for (const auto& [name, open] : {std::pair{"public.png", true}, {"private.png", false}}) {
         const GObjectPtr<GFile> file(g_file_new_for_path((dir_ / name).c_str()));
         const GObjectPtr<GIcon> picture(g_file_icon_new(file.get()));
-        EXPECT_EQ(IconReadableByAll(Files(), picture.get()), open) << name;
+        EXPECT_EQ(IconOpen(picture.get()), open) << name;
         // Over a picture of unknown readers, an emblem tells nothing more.
         const GObjectPtr<GIcon> emblemed(g_emblemed_icon_new(picture.get(), nullptr));
-        EXPECT_FALSE(IconReadableByAll(Files(), emblemed.get())) << name;
+        EXPECT_FALSE(IconOpen(emblemed.get())) << name;
     }
 }
 

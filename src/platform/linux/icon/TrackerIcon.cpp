@@ -170,7 +170,10 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
     if (custom.picture) {
-        *public_picture = ReadableByAll(files, custom.path.c_str());
+        if (const status_t looked =
+                ReadableByAll(files, custom.path.c_str(), nullptr, public_picture);
+            looked != B_OK)
+            return looked;
         return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
                               profile.emblems_on_picture, icon);
     }
@@ -182,8 +185,11 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                                                  &mapped);
             made != B_OK)
             return made;
-        if (thumbnail)
-            *public_picture = ReadableByAll(files, shown.path.c_str(), &shown.st);
+        if (const status_t looked =
+                thumbnail ? ReadableByAll(files, shown.path.c_str(), &shown.st, public_picture)
+                          : B_OK;
+            looked != B_OK)
+            return looked;
         if (thumbnail && mapped && NothingDrawnOver(profile, shown.emblems)) {
             *icon = *mapped;
             return B_OK;
@@ -205,8 +211,7 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
-    *public_picture = IconReadableByAll(files, names.get());
-    return B_OK;
+    return IconReadableByAll(files, names.get(), public_picture);
 }
 
 }  // namespace
