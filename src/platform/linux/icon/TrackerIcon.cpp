@@ -185,11 +185,12 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                                                  &mapped);
             made != B_OK)
             return made;
-        if (const status_t looked =
-                thumbnail ? ReadableByAll(files, shown.path.c_str(), &shown.st, public_picture)
-                          : B_OK;
-            looked != B_OK)
-            return looked;
+        if (thumbnail) {
+            if (const status_t looked =
+                    ReadableByAll(files, shown.path.c_str(), &shown.st, public_picture);
+                looked != B_OK)
+                return looked;
+        }
         if (thumbnail && mapped && NothingDrawnOver(profile, shown.emblems)) {
             *icon = *mapped;
             return B_OK;
