@@ -2,15 +2,18 @@
 D-Bus session (dbus-run-session) with a stand-in notification service of this script's, on
 entries in a read-only folder, missing ones and ones converted; once through gdbus, once
 through a stand-in notify-send. It prints nothing, converts what it can, and sends one
-notification naming how many entries were passed over and why, or none when none was.
+notification naming how many entries were passed over and why, or none when none was. And
+a quit signal to the launch stops quessel's batch.
 
-Usage: dbus-run-session -- python3 launch_notification_test.py BUILD_DIR. Exit 77 skips.
+Usage: dbus-run-session -- python3 launch_test.py BUILD_DIR. Exit 77 skips.
 """
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import time
 
 build = sys.argv[1]
 scratch = tempfile.mkdtemp(prefix="quessel-notify-")
@@ -32,7 +35,7 @@ def finish(status, message=None):
 
 def expect(condition, message):
     if not condition:
-        finish(1, "launch notification: " + message)
+        finish(1, "launch: " + message)
 
 
 try:
@@ -163,4 +166,21 @@ with open(noted) as f:
     arguments = f.read().split("\n")[:-1]
 expect(arguments[-3:] == ["--", "No point file made", "No such file or directory"],
        f"notify-send got {arguments}")
+
+# A quit signal to the launch reaches quessel, which stops after the entry in progress; the
+# launch then ends with quessel's status.
+many = entries([f"{n}.txt" for n in range(4000)])
+names = sorted(os.listdir(many))
+started = subprocess.Popen([launch] + names, cwd=many, env=dict(os.environ, PATH=tools))
+while started.poll() is None and not any(n.endswith(".trelvix") for n in os.listdir(many)):
+    time.sleep(0.002)
+started.send_signal(signal.SIGTERM)
+try:
+    status = started.wait(timeout=10)
+except subprocess.TimeoutExpired:
+    started.kill()
+    status = "none within 10 s"
+made = sum(n.endswith(".trelvix") for n in os.listdir(many))
+expect(status == 0, f"after SIGTERM the launch's exit status is {status}")
+expect(0 < made < len(names), f"after SIGTERM {made} of {len(names)} entries converted")
 finish(0)
