@@ -4,12 +4,13 @@
 For each way of installing, installs the build as a user does (under a scratch HOME's
 ~/.local, or under a scratch prefix named in XDG_DATA_DIRS, as /usr/local is by default)
 after KDE's service cache was built, with no plugin path set, and opens a folder of two
-point files, one all red and one all blue, in the real Dolphin under an Xvfb of its own,
+point files, one all red and one all green, in the real Dolphin under an Xvfb of its own,
 previews on. Dolphin's window must show both colours (its own pictures, and the generic
 icon it shows without the plugin, have neither) within a bound; on failure the last
 screenshot is kept.
 
-Usage: python3 dolphin_preview_test.py BUILD_DIR. Exit 77 skips (with a reason).
+Usage: python3 dolphin_preview_test.py BUILD_DIR [SKIP_REASON]. Exit 77 skips (with a reason:
+the one given, or what is missing).
 """
 import glob
 import os
@@ -28,7 +29,8 @@ TOLERANCE = 16
 # A 64 px preview's front face covers far more pixels than this; a stray pixel of the
 # same colour elsewhere in the window cannot reach it.
 ENOUGH_PIXELS = 400
-COLOURS = {"red": (255, 0, 0), "blue": (0, 0, 255)}
+# Red and green: a picture with red and blue swapped shows no red.
+COLOURS = {"red": (255, 0, 0), "green": (0, 255, 0)}
 PLUGIN = "kf5/thumbcreator/quesselthumbnail.so"
 
 
@@ -190,8 +192,10 @@ def check_install(build, where, points):
 
 
 def main():
-    if len(sys.argv) != 2:
-        fail("usage: dolphin_preview_test.py BUILD_DIR")
+    if len(sys.argv) not in (2, 3):
+        fail("usage: dolphin_preview_test.py BUILD_DIR [SKIP_REASON]")
+    if len(sys.argv) == 3:
+        skip(sys.argv[2])
     build = os.path.abspath(sys.argv[1])
     for program, package in (("dolphin", "dolphin"), ("Xvfb", "xvfb"), ("xwd", "x11-apps"),
                              ("convert", "imagemagick"), ("dbus-run-session", "dbus-bin"),
