@@ -16,6 +16,7 @@ import glob
 import os
 import shutil
 import signal
+import struct
 import subprocess
 import sys
 import tempfile
@@ -118,9 +119,25 @@ def stop(process):
 
 
 def screen_pixels(env, shot):
+    """The screen as xwd dumps it, as (red, green, blue) bytes: a true-colour picture of
+    32-bit pixels, each channel of 8 bits under its mask."""
     subprocess.run(["xwd", "-root", "-silent", "-out", shot], env=env, check=True)
-    return subprocess.run(["convert", shot, "-depth", "8", "rgb:-"], check=True,
-                          stdout=subprocess.PIPE).stdout
+    with open(shot, "rb") as dump:
+        data = dump.read()
+    (header_size, _, _, _, width, height, _, byte_order, _, _, _, bits_per_pixel,
+     bytes_per_line, _, red_mask, green_mask, blue_mask, _, _, colours) = \
+        struct.unpack(">20I", data[:80])
+    if bits_per_pixel != 32:
+        fail("xwd wrote %d-bit pixels, not 32" % bits_per_pixel)
+    start = header_size + 12 * colours
+    order = "<" if byte_order == 0 else ">"
+    shifts = [(mask & -mask).bit_length() - 1 for mask in (red_mask, green_mask, blue_mask)]
+    screen = bytearray()
+    for row in range(height):
+        line = data[start + row * bytes_per_line:start + row * bytes_per_line + 4 * width]
+        for (pixel,) in struct.iter_unpack(order + "I", line):
+            screen += bytes((pixel >> shift) & 0xff for shift in shifts)
+    return bytes(screen)
 
 
 def pixels_of(screen, colour):
@@ -198,7 +215,7 @@ def main():
         skip(sys.argv[2])
     build = os.path.abspath(sys.argv[1])
     for program, package in (("dolphin", "dolphin"), ("Xvfb", "xvfb"), ("xwd", "x11-apps"),
-                             ("convert", "imagemagick"), ("dbus-run-session", "dbus-bin"),
+                             ("dbus-run-session", "dbus-bin"),
                              ("kbuildsycoca5", "libkf5service-bin")):
         if not shutil.which(program):
             skip("%s (%s) is not installed" % (program, package))
