@@ -68,7 +68,6 @@ def set_up_home(home):
           "[General]\nGlobalViewProps=true\nShowFullPath=true\n[IconsMode]\nPreviewSize=64\n")
     write(os.path.join(home, ".local/share/dolphin/view_properties/global/.directory"),
           "[Dolphin]\nVersion=4\nViewMode=0\nPreviewsShown=true\n")
-    write(os.path.join(config, "kdeglobals"), "[Icons]\nTheme=breeze\n")
 
 
 def environment(home):
