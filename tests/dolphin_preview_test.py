@@ -148,14 +148,13 @@ def pixels_of(screen, colour):
 def shown_colours(folder, env, shot):
     """How many pixels of each point file's colour Dolphin's window over `folder` shows,
     once both reach ENOUGH_PIXELS or at the bound."""
-    # Dolphin's own session bus, ended with it.
-    script = ('dolphin -qwindowgeometry %dx%d+0+0 --new-window "$1" >/dev/null 2>&1 & '
-              'echo $!; wait' % SCREEN)
-    session = subprocess.Popen(["dbus-run-session", "--", "sh", "-c", script, "sh", folder],
-                               env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               text=True, start_new_session=True)
+    # Dolphin on a session bus of its own, in a process group of its own with its
+    # workers, all ended together.
+    session = subprocess.Popen(["dbus-run-session", "--", "dolphin", "-qwindowgeometry",
+                                "%dx%d+0+0" % SCREEN, "--new-window", folder],
+                               env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                               start_new_session=True)
     try:
-        dolphin = int(session.stdout.readline())
         deadline = time.monotonic() + WAIT_SECONDS
         while True:
             time.sleep(2)
@@ -164,10 +163,7 @@ def shown_colours(folder, env, shot):
             if min(counts.values()) >= ENOUGH_PIXELS or time.monotonic() > deadline:
                 return counts
     finally:
-        try:
-            os.kill(dolphin, signal.SIGTERM)
-        except (NameError, ProcessLookupError):
-            pass
+        os.killpg(session.pid, signal.SIGTERM)
         try:
             session.wait(10)
         except subprocess.TimeoutExpired:
