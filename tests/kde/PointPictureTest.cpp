@@ -1,5 +1,6 @@
 // Tests of the picture KDE's thumbnail plugin draws of a point file.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -65,9 +66,11 @@ TEST(PointPictureTest, NoPictureOfWhatIsNoPointFile)
     WriteFile(dir / "cut.trelvix", cut);
     WriteFile(dir / "text.trelvix", "; trelvix object\nnot points\n");
     WriteFile(dir / "large.trelvix", SamplePointFile(LIcon()) + std::string(70000, '\n'));
+    // Named as a point file, a FIFO with no writer is refused at once, not waited on.
+    ASSERT_EQ(mkfifo((dir / "fifo.trelvix").c_str(), 0644), 0);
     for (const std::string& path : {dir / "cut.trelvix", dir / "text.trelvix",
-                                   dir / "large.trelvix", dir / "missing.trelvix", dir.Path(),
-                                   std::string()})
+                                   dir / "large.trelvix", dir / "fifo.trelvix",
+                                   dir / "missing.trelvix", dir.Path(), std::string()})
         EXPECT_TRUE(Draw(path, 64).isNull()) << path;
 }
 
