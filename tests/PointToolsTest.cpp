@@ -22,16 +22,6 @@ namespace {
 const std::string kThumbnailer = QUESSEL_THUMBNAILER;
 const std::string kPly = QUESSEL_PLY;
 
-// An icon with an L of two colours, so a mirrored or shifted picture shows.
-SampleIcon LIcon()
-{
-    SampleIcon icon = RectangleIcon(6, 3, 12, 29, 40);
-    for (int row = 23; row < 29; ++row)
-        for (int column = 12; column < 27; ++column)
-            icon[row * 32 + column] = 170;
-    return icon;
-}
-
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
