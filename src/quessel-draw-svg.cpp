@@ -47,13 +47,11 @@ void Limit()
 }
 
 // The whole of standard input, at most the vector byte bound; false past it or on failure.
-// It reads no further than one byte past the bound.
 bool ReadInput(std::string& bytes)
 {
     char block[65536];
     for (;;) {
-        const std::size_t room = std::size_t(kMaxVectorBytes) + 1 - bytes.size();
-        const ssize_t got = read(STDIN_FILENO, block, std::min(sizeof block, room));
+        const ssize_t got = read(STDIN_FILENO, block, sizeof block);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)

@@ -151,9 +151,11 @@ grep -q "<unique-id>$id</unique-id>" "$XDG_CONFIG_HOME/Thunar/uca.xml" ||
 # A file that cannot be removed fails the uninstall, which names it, and leaves the
 # record for another try: as another user than root, or with bin/ not writable.
 if [ "$(id -u)" -eq 0 ]; then
+    # The records copied where that user can read them (the build folder may be closed).
+    cp -R "$build/install-manifests" "$stage/records"
     chmod 755 "$stage"
     blocked=$(setpriv --reuid=65534 --regid=65534 --clear-groups env -u SUDO_USER HOME=/nonexistent \
-              cmake -DPREFIX="$prefix" -DRECORDS="$build/install-manifests" -DSOURCE_DIR="$source_dir" \
+              cmake -DPREFIX="$prefix" -DRECORDS="$stage/records" -DSOURCE_DIR="$source_dir" \
               -P "$source_dir/cmake/Uninstall.cmake" 2>&1) && fail "an uninstall that removed nothing succeeded"
     chmod 700 "$stage"
 else
