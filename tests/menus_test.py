@@ -283,4 +283,8 @@ else:
     file_manager_actions()
     dolphin()
     thunar()
+# Uninstalled again, so that no record of the scratch install stays in the build folder.
+done = subprocess.run(["cmake", "--build", build, "--target", "uninstall"], capture_output=True,
+                      env=dict(os.environ, QUESSEL_PREFIX=local))
+expect(done.returncode == 0, f"uninstall: {done.stderr!r}")
 shutil.rmtree(scratch, ignore_errors=True)

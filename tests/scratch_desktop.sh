@@ -2,11 +2,18 @@
 # folder ($desk, removed on exit), with HOME and the XDG folders inside it, a stand-in
 # file manager claiming folders and a stand-in editor claiming text, and quessel
 # installed for one user from the build folder $1, the desktop database updated as the
-# README says. Defines fail() and $desktop_file, quessel's installed desktop file.
+# README says, and uninstalled on exit, so that no record of it stays in the build
+# folder. Defines fail(), leave_desktop (what the exit runs) and $desktop_file, quessel's
+# installed desktop file.
 set -eu
 build=$1
 desk=$(mktemp -d)
-trap 'rm -rf "$desk"' EXIT
+leave_desktop() {
+    QUESSEL_PREFIX="$HOME/.local" cmake --build "$build" --target uninstall >/dev/null 2>&1 ||
+        echo "$(basename "$0"): uninstalling the scratch install failed" >&2
+    rm -rf "$desk"
+}
+trap leave_desktop EXIT
 export HOME="$desk/home" XDG_DATA_HOME="$desk/home/.local/share"
 export XDG_CONFIG_HOME="$desk/home/.config" XDG_CACHE_HOME="$desk/home/.cache"
 export XDG_DATA_DIRS="$desk/usr/share" XDG_CONFIG_DIRS="$desk/etc/xdg"
