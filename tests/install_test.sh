@@ -121,10 +121,25 @@ export XDG_CONFIG_HOME="$stage/home/.config" XDG_CACHE_HOME="$stage/home/.cache"
 export XDG_CONFIG_DIRS="$stage/etc/xdg"
 scratch_mime_database "$stage/base"
 prefix=$stage/prefix
-install_component --prefix "$prefix"
+# The install tells what the menu items of the file managers found still need: here a
+# Caja and a Thunar on the PATH, and a dpkg that knows no package.
+mkdir "$stage/found"
+for program in caja thunar dpkg-query; do
+    printf '#!/bin/sh\n' > "$stage/found/$program"
+    chmod +x "$stage/found/$program"
+done
+said=$(PATH="$stage/found:$PATH" cmake --install "$build" --component Unspecified --prefix "$prefix")
+for need in "caja needs the package caja-actions" \
+            "thunar needs each user to run: sh $prefix/share/quessel/add-to-thunar"; do
+    printf '%s\n' "$said" | grep -q -x -F -- "-- Menu item: $need" || fail "the install did not say: $need"
+done
 export XDG_DATA_DIRS="$prefix/share:$stage/base"
 expect_type application/x-trelvix "$stage/hello.txt.trelvix"
 test -s "$prefix/share/icons/hicolor/icon-theme.cache" || fail "no icon cache refreshed"
+# GIO, and so Files' menu item, takes the desktop file from a session whose PATH lacks
+# the prefix's bin folder (its TryExec found by path).
+env PATH=/usr/bin:/bin gio launch "$prefix/share/applications/$id.desktop" ||
+    fail "the desktop file is unusable with $prefix/bin off the PATH"
 if command -v update-desktop-database >/dev/null; then
     test -f "$prefix/share/applications/mimeinfo.cache" || fail "no desktop database refreshed"
 fi

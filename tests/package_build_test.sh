@@ -41,7 +41,9 @@ linked_with() {
 
 # Debian's flags and build type: ours first, theirs after; their _FORTIFY_SOURCE level alone.
 CXXFLAGS="-g -O2 -fstack-protector-strong -Wformat -Werror=format-security -Wdate-time -D_FORTIFY_SOURCE=2" \
-LDFLAGS="-Wl,-z,relro" configure debian -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF
+LDFLAGS="-Wl,-z,relro" configure debian -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF -DQUESSEL_INSTALL_LICENSE=OFF
+# The licence is in debian/copyright alone.
+! grep -q LICENSE "$folders/debian/cmake_install.cmake" || fail "LICENSE installed with QUESSEL_INSTALL_LICENSE=OFF"
 for target in quessel quessel-draw-svg quessel-thumbnailer quessel-ply; do
     compiled_with debian $target -fstack-protector-strong ' -g -O2 -fstack-protector-strong' -fPIE
     linked_with debian $target '-z,now' '-Wl,-z,relro ' -pie
