@@ -199,6 +199,9 @@ def check_install(build, where, points):
         message = ("installed %s, Dolphin shows no picture of the %s point file within %d s "
                    "(pixels of each colour: %s); the last screenshot is %s"
                    % (where, " and ".join(missing), WAIT_SECONDS, counts, kept))
+    # Uninstalled again, so that no record of the scratch install stays in the build folder.
+    subprocess.run(["cmake", "--build", build, "--target", "uninstall"], env=dict(env, QUESSEL_PREFIX=prefix),
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     shutil.rmtree(base)
     return message
 
