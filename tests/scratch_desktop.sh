@@ -34,8 +34,8 @@ stand_in files inode/directory
 stand_in editor text/plain
 update-desktop-database "$apps"
 
-# One component, the only one there is: the build folder's install_manifest.txt, what
-# its uninstall target removes, stays that of the user's own last install.
+# One component, the only one there is: the build folder's install_manifest.txt stays
+# that of the user's own last install.
 cmake --install "$build" --component Unspecified --prefix "$HOME/.local" >/dev/null
 export PATH="$HOME/.local/bin:$PATH"  # as a login shell puts it once it exists
 user_apps=$XDG_DATA_HOME/applications
