@@ -760,7 +760,9 @@ TEST_F(QuesselTest, TheDiagnosticTellsWhyEachEntryWasPassedOver)
     ASSERT_EQ(mkdir(untyped.c_str(), 0755), 0);
     Mount ramfs("ramfs", untyped);
     std::ofstream(untyped + "/kept") << "k";
-    std::string read_only_line;
+    // Without the mounts (not root) the folder stays empty: its entry is missing instead.
+    std::string read_only_line =
+        "quessel: read-only/kept: passed over: No such file or directory\n";
     if (read_only.Mounted()) {
         std::ofstream(folder + "/kept") << "k";
         ASSERT_TRUE(read_only.MakeReadOnly());
