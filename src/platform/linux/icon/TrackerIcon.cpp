@@ -31,9 +31,6 @@
 
 namespace {
 
-// A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
-constexpr goffset kMaxDesktopFileBytes = 1 << 20;
-
 // The kind of the entry, a link's target's, by GIO's type.
 IconKind KindOf(GFileInfo* info)
 {
@@ -90,12 +87,46 @@ status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, Mappe
     return MapOntoPalette(framed.get(), icon);
 }
 
+// Whether a picture file named by path cannot be drawn for the reason given, as KDE's file
+// manager then draws a name the theme lacks: not there or not the user's to read, no
+// regular file (a FIFO is refused, unopened by any other call), empty or a kernel file of
+// no size (/proc/self/mem), or over the bounds.
+bool IsUnusablePicture(status_t read)
+{
+    for (const int error : {ENOENT, ENOTDIR, EACCES, EPERM, ELOOP, ENAMETOOLONG, EISDIR, ENXIO,
+                            ENODEV, EFBIG, ENODATA}) {
+        if (read == StatusFromErrno(error))
+            return true;
+    }
+    return read == B_BAD_TYPE;
+}
+
+// The picture file at `path` that a desktop file or a .directory names, drawn as KDE's file
+// manager draws it; null where it cannot be used (IsUnusablePicture, or bytes that are no
+// whole image within the bounds). Any other failed read, or a drawing helper that could
+// not be run, is its status.
+status_t NamedPicture(const std::string& path, GObjectPtr<GdkPixbuf>* picture)
+{
+    IconFile file;
+    if (const status_t read = ReadIconFile(path.c_str(), &file); read != B_OK)
+        return IsUnusablePicture(read) ? B_OK : read;
+    status_t drawn = B_OK;
+    if (const status_t ran = DrawIconFile(file, kIconSize, picture, &drawn); ran != B_OK)
+        return ran;
+    if (drawn == B_NO_MEMORY)
+        return drawn;
+    if (drawn != B_OK)
+        picture->reset();
+    return B_OK;
+}
+
 // The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
-// manager shows it: the file an absolute path names where it is a regular file, else the
-// name, with the theme's "unknown" icon behind it. Null where there is none; a failure to
-// read the file is its status.
-status_t DesktopEntryNames(FileSystem& files, const char* path, const struct stat& entry,
-                           const FileManagerProfile& profile, GObjectPtr<GIcon>* names)
+// manager shows it: the picture of the file an absolute path names (NamedPicture) where it
+// can be drawn, else the name, with the theme's "unknown" icon behind it. Neither where
+// there is none; a failure to read the files is its status.
+status_t DesktopEntryIconOf(const char* path, const struct stat& entry,
+                            const FileManagerProfile& profile, GObjectPtr<GIcon>* names,
+                            GObjectPtr<GdkPixbuf>* picture)
 {
     if (!profile.desktop_entry_icons)
         return B_OK;
@@ -107,13 +138,9 @@ status_t DesktopEntryNames(FileSystem& files, const char* path, const struct sta
     std::string icon;
     if (const status_t read = DesktopEntryIcon(file, icon); read != B_OK || icon.empty())
         return read;
-    // Only a regular file is read: a FIFO or device named there would block or never end.
-    struct stat picture_file;
-    if (icon.front() == '/' && files.Stat(icon.c_str(), &picture_file) == 0 &&
-        S_ISREG(picture_file.st_mode)) {
-        const GObjectPtr<GFile> picture(g_file_new_for_path(icon.c_str()));
-        names->reset(g_file_icon_new(picture.get()));
-        return B_OK;
+    if (icon.front() == '/') {
+        if (const status_t read = NamedPicture(icon, picture); read != B_OK || *picture)
+            return read;
     }
     const char* choices[] = {icon.c_str(), "unknown", nullptr};
     names->reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
@@ -122,8 +149,8 @@ status_t DesktopEntryNames(FileSystem& files, const char* path, const struct sta
 
 // The icon names the theme is asked for: a custom icon's, the file manager's own for a
 // broken link, a desktop file or a special folder, else GIO's (null where GIO has none).
-GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* info,
-                            CustomIcon& custom, const FileManagerProfile& profile)
+GObjectPtr<GIcon> IconNames(FileSystem& files, const char* path, const Shown& shown,
+                            GFileInfo* info, CustomIcon& custom, const FileManagerProfile& profile)
 {
     if (custom.names)
         return std::move(custom.names);
@@ -138,8 +165,8 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
             return special;
     }
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
-        g_file_info_get_size(info) <= kMaxDesktopFileBytes) {
-        if (GObjectPtr<GIcon> own = DesktopFileIcon(path, g_file_info_get_content_type(info)))
+        g_file_info_get_size(info) <= goffset(kMaxDesktopFileBytes)) {
+        if (GObjectPtr<GIcon> own = DesktopFileIcon(files, path, g_file_info_get_content_type(info)))
             return own;
     }
     return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
@@ -204,10 +231,15 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     }
     const IconKind kind = KindOf(info.get());
     GObjectPtr<GIcon> names;
-    if (const status_t read = DesktopEntryNames(files, path, entry, profile, &names); read != B_OK)
+    GObjectPtr<GdkPixbuf> named_picture;
+    if (const status_t read = DesktopEntryIconOf(path, entry, profile, &names, &named_picture);
+        read != B_OK)
         return read;
+    if (named_picture)
+        return MapWithEmblems(named_picture.get(), FileManagerIconTheme(), shown.emblems,
+                              profile.emblems_on_picture, icon);
     if (!names)
-        names = IconNames(path, shown, info.get(), custom, profile);
+        names = IconNames(files, path, shown, info.get(), custom, profile);
     const MappedIcon* themed = nullptr;
     if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;
