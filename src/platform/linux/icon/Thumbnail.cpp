@@ -288,7 +288,8 @@ status_t NormalCachedThumbnail(FileSystem& files, const std::string& path,
     if (files.Access(cached.c_str(), F_OK) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     GObjectPtr<GdkPixbuf> found;
-    if (const status_t decoded = Decoded(files, cached.c_str(), "png", kThumbnailEdge, false, &found);
+    if (const status_t decoded =
+            Decoded(files, cached.c_str(), "png", kThumbnailEdge, false, &found);
         decoded != B_OK)
         return decoded;
     const char* named = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::URI") : nullptr;

@@ -166,7 +166,8 @@ GObjectPtr<GIcon> IconNames(FileSystem& files, const char* path, const Shown& sh
     }
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
         g_file_info_get_size(info) <= goffset(kMaxDesktopFileBytes)) {
-        if (GObjectPtr<GIcon> own = DesktopFileIcon(files, path, g_file_info_get_content_type(info)))
+        if (GObjectPtr<GIcon> own =
+                DesktopFileIcon(files, path, g_file_info_get_content_type(info)))
             return own;
     }
     return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
