@@ -120,13 +120,13 @@ status_t NamedPicture(const std::string& path, GObjectPtr<GdkPixbuf>* picture)
     return B_OK;
 }
 
-// The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
-// manager shows it: the picture of the file an absolute path names (NamedPicture) where it
-// can be drawn, else the name, with the theme's "unknown" icon behind it. Neither where
-// there is none; a failure to read the files is its status.
+// Sets `*named` to the icon a desktop file's Icon= or a folder's .directory names, where
+// `profile`'s file manager shows it: the picture of the file an absolute path names
+// (NamedPicture) where it can be drawn, with that path, else the name, with the theme's
+// "unknown" icon behind it. Neither where there is none; a failure to read the files is
+// its status.
 status_t DesktopEntryIconOf(const char* path, const struct stat& entry,
-                            const FileManagerProfile& profile, GObjectPtr<GIcon>* names,
-                            GObjectPtr<GdkPixbuf>* picture)
+                            const FileManagerProfile& profile, CustomIcon* named)
 {
     if (!profile.desktop_entry_icons)
         return B_OK;
@@ -139,12 +139,29 @@ status_t DesktopEntryIconOf(const char* path, const struct stat& entry,
     if (const status_t read = DesktopEntryIcon(file, icon); read != B_OK || icon.empty())
         return read;
     if (icon.front() == '/') {
-        if (const status_t read = NamedPicture(icon, picture); read != B_OK || *picture)
+        if (const status_t read = NamedPicture(icon, &named->picture); read != B_OK)
             return read;
+        if (named->picture) {
+            named->path = icon;
+            return B_OK;
+        }
     }
     const char* choices[] = {icon.c_str(), "unknown", nullptr};
-    names->reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
+    named->names.reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
     return B_OK;
+}
+
+// `custom`'s picture with the emblems `shown` has, mapped; `*public_picture` set to whether
+// every user may read the file it was read from. The status of a failed look at that.
+status_t MapCustomPicture(FileSystem& files, const CustomIcon& custom, const Shown& shown,
+                          const FileManagerProfile& profile, MappedIcon* icon,
+                          bool* public_picture)
+{
+    if (const status_t looked = ReadableByAll(files, custom.path.c_str(), nullptr, public_picture);
+        looked != B_OK)
+        return looked;
+    return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
+                          profile.emblems_on_picture, icon);
 }
 
 // The icon names the theme is asked for: a custom icon's, the file manager's own for a
@@ -197,14 +214,8 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     CustomIcon custom;
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
-    if (custom.picture) {
-        if (const status_t looked =
-                ReadableByAll(files, custom.path.c_str(), nullptr, public_picture);
-            looked != B_OK)
-            return looked;
-        return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
-                              profile.emblems_on_picture, icon);
-    }
+    if (custom.picture)
+        return MapCustomPicture(files, custom, shown, profile, icon, public_picture);
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
         std::optional<MappedIcon> mapped;
@@ -231,14 +242,12 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
         }
     }
     const IconKind kind = KindOf(info.get());
-    GObjectPtr<GIcon> names;
-    GObjectPtr<GdkPixbuf> named_picture;
-    if (const status_t read = DesktopEntryIconOf(path, entry, profile, &names, &named_picture);
-        read != B_OK)
+    CustomIcon named;
+    if (const status_t read = DesktopEntryIconOf(path, entry, profile, &named); read != B_OK)
         return read;
-    if (named_picture)
-        return MapWithEmblems(named_picture.get(), FileManagerIconTheme(), shown.emblems,
-                              profile.emblems_on_picture, icon);
+    if (named.picture)
+        return MapCustomPicture(files, named, shown, profile, icon, public_picture);
+    GObjectPtr<GIcon> names = std::move(named.names);
     if (!names)
         names = IconNames(files, path, shown, info.get(), custom, profile);
     const MappedIcon* themed = nullptr;
