@@ -72,12 +72,9 @@ status_t LoadEmblem(GtkIconTheme* theme, const char* name, int size,
                     GObjectPtr<GdkPixbuf>* picture)
 {
     picture->reset();
-    if (const status_t checked = CheckThemeCaches(theme); checked != B_OK)
-        return checked;
-    const GObjectPtr<GtkIconInfo> info(
-        gtk_icon_theme_lookup_icon(theme, name, size, GTK_ICON_LOOKUP_FORCE_SIZE));
-    if (!info)
-        return B_OK;
+    GObjectPtr<GtkIconInfo> info;
+    if (const status_t found = LookUpNamedIcon(theme, name, size, &info); found != B_OK || !info)
+        return found;
     GObjectPtr<GdkPixbuf> loaded;
     if (const status_t read = LoadIconPicture(info.get(), size, &loaded); read != B_OK)
         return read;

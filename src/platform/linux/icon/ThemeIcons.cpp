@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 
 #include "platform/SmallFile.h"
 #include "platform/linux/FileSystem.h"
@@ -61,18 +62,70 @@ std::string CacheKey(GIcon* names, IconKind kind, const Emblems& emblems)
 }
 
 // The theme's icon for the names, else its generic icon for the kind; none without either.
-// Fails with the status of CheckThemeCaches.
+// Fails with the status of LookUpIcon.
 status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
 {
     GtkIconTheme* theme = FileManagerIconTheme();
+    if (names != nullptr) {
+        if (const status_t found = LookUpIcon(theme, names, kIconSize, info); found != B_OK || *info)
+            return found;
+    }
+    return LookUpNamedIcon(theme, kind == IconKind::kFolder ? "folder" : "application-x-generic",
+                           kIconSize, info);
+}
+
+// The key under which a theme holds its witness: a second GtkIconTheme of the same name
+// and search path, which reads the theme's folders, index files and caches on its own.
+constexpr char kWitnessKey[] = "quessel-witness";
+
+// A new theme named `name`, on `search_path` (null: GTK's own), with its witness.
+GObjectPtr<GtkIconTheme> NewTheme(const std::vector<std::string>* search_path,
+                                  const std::string& name)
+{
+    GObjectPtr<GtkIconTheme> themes[2];
+    for (GObjectPtr<GtkIconTheme>& theme : themes) {
+        theme.reset(gtk_icon_theme_new());
+        if (search_path != nullptr) {
+            std::vector<const char*> paths;
+            for (const std::string& path : *search_path)
+                paths.push_back(path.c_str());
+            gtk_icon_theme_set_search_path(theme.get(), paths.data(), int(paths.size()));
+        }
+        gtk_icon_theme_set_custom_theme(theme.get(), name.c_str());
+    }
+    g_object_set_data_full(G_OBJECT(themes[0].get()), kWitnessKey, themes[1].release(),
+                           g_object_unref);
+    return std::move(themes[0]);
+}
+
+// Whether two look-ups found the same file at the same size (or both nothing).
+bool SameIcon(GtkIconInfo* one, GtkIconInfo* other)
+{
+    if (one == nullptr || other == nullptr)
+        return one == other;
+    return g_strcmp0(gtk_icon_info_get_filename(one), gtk_icon_info_get_filename(other)) == 0 &&
+           gtk_icon_info_get_base_size(one) == gtk_icon_info_get_base_size(other) &&
+           gtk_icon_info_get_base_scale(one) == gtk_icon_info_get_base_scale(other);
+}
+
+// The icon `look_up` finds in `theme`, after its caches are checked (CheckThemeCaches),
+// looked up in its witness too: where the two disagree, B_IO_ERROR, since one of GTK's
+// reads of the theme failed where GTK passes over what it cannot read (a theme folder, an
+// index.theme, a cache, an icon folder's listing) as if it were not there.
+template <class LookUp>
+status_t Witnessed(GtkIconTheme* theme, GObjectPtr<GtkIconInfo>* info, const LookUp& look_up)
+{
+    info->reset();
     if (const status_t checked = CheckThemeCaches(theme); checked != B_OK)
         return checked;
-    const auto flags = GTK_ICON_LOOKUP_FORCE_SIZE;
-    info->reset(names ? gtk_icon_theme_lookup_by_gicon(theme, names, kIconSize, flags) : nullptr);
-    if (*info)
-        return B_OK;
-    const char* generic = kind == IconKind::kFolder ? "folder" : "application-x-generic";
-    info->reset(gtk_icon_theme_lookup_icon(theme, generic, kIconSize, flags));
+    GObjectPtr<GtkIconInfo> found(look_up(theme));
+    auto* witness = static_cast<GtkIconTheme*>(g_object_get_data(G_OBJECT(theme), kWitnessKey));
+    if (witness != nullptr) {
+        const GObjectPtr<GtkIconInfo> seen(look_up(witness));
+        if (!SameIcon(found.get(), seen.get()))
+            return B_IO_ERROR;
+    }
+    *info = std::move(found);
     return B_OK;
 }
 
@@ -191,11 +244,25 @@ GtkIconTheme* FileManagerIconTheme()
 {
     ThemeState& state = State();
     if (!state.theme) {
-        state.theme.reset(gtk_icon_theme_new());
         state.name = FileManagerIconThemeName(UsersProfile());
-        gtk_icon_theme_set_custom_theme(state.theme.get(), state.name.c_str());
+        state.theme = NewTheme(nullptr, state.name);
     }
     return state.theme.get();
+}
+
+status_t LookUpIcon(GtkIconTheme* theme, GIcon* names, int size, GObjectPtr<GtkIconInfo>* info)
+{
+    return Witnessed(theme, info, [names, size](GtkIconTheme* in) {
+        return gtk_icon_theme_lookup_by_gicon(in, names, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+    });
+}
+
+status_t LookUpNamedIcon(GtkIconTheme* theme, const char* name, int size,
+                         GObjectPtr<GtkIconInfo>* info)
+{
+    return Witnessed(theme, info, [name, size](GtkIconTheme* in) {
+        return gtk_icon_theme_lookup_icon(in, name, size, GTK_ICON_LOOKUP_FORCE_SIZE);
+    });
 }
 
 status_t ThemeIcon(GIcon* names, IconKind kind, const Emblems& emblems, const MappedIcon** icon)
@@ -227,11 +294,6 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
     state.caches.ThemeMadeAnew();
     if (search_path.empty())
         return;
-    state.theme.reset(gtk_icon_theme_new());
     state.name = theme_name;
-    std::vector<const char*> paths;
-    for (const std::string& path : search_path)
-        paths.push_back(path.c_str());
-    gtk_icon_theme_set_search_path(state.theme.get(), paths.data(), int(paths.size()));
-    gtk_icon_theme_set_custom_theme(state.theme.get(), theme_name.c_str());
+    state.theme = NewTheme(&search_path, theme_name);
 }

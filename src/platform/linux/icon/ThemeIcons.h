@@ -24,6 +24,17 @@ status_t ThemeIcon(GIcon* names, IconKind kind, const Emblems& emblems, const Ma
 // The icon theme of the user's file manager (or the test's), made at the first call.
 GtkIconTheme* FileManagerIconTheme();
 
+// Sets `*info` to what `theme` (FileManagerIconTheme's, or the test's) has for GIO's icon
+// `names`, or for the one icon `name`, at `size` px forced; to null where it has nothing.
+// The theme's caches are checked first (CheckThemeCaches), whose failure is the status.
+// Each look-up is made twice, in the theme and in a second copy of it that reads the
+// theme's files on its own: GTK passes over a theme folder, index.theme, cache or icon
+// folder it cannot read as if it were not there, so where the two find different icons,
+// one read failed, and the status is B_IO_ERROR.
+status_t LookUpIcon(GtkIconTheme* theme, GIcon* names, int size, GObjectPtr<GtkIconInfo>* info);
+status_t LookUpNamedIcon(GtkIconTheme* theme, const char* name, int size,
+                         GObjectPtr<GtkIconInfo>* info);
+
 // Checks the caches GTK is about to map for `theme` (see ThemeCaches.h): the status that
 // fails every look-up while one is spoilt or cannot be read.
 status_t CheckThemeCaches(GtkIconTheme* theme);

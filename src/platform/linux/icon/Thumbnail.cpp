@@ -96,6 +96,25 @@ const char* PixbufFormat(const char* content_type)
     return found == formats.end() ? nullptr : found->second.c_str();
 }
 
+// B_OK where GIO, asked again for the thumbnail attributes of the file at `path`, gives
+// the same answer as `info`, which has no valid thumbnail: GIO takes a thumbnail it cannot
+// stat or open for none, and an entry's first bytes it cannot read for a type guessed by
+// the name, without a word, and one such failure makes the two answers differ (then
+// B_IO_ERROR). The status of a failed query.
+status_t ConfirmedWithoutThumbnail(const std::string& path, GFileInfo* info)
+{
+    static const std::string attributes =
+        std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    GError* failure = nullptr;
+    const GObjectPtr<GFileInfo> again(g_file_query_info(
+        file.get(), attributes.c_str(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, &failure));
+    const GErrorPtr error(failure);
+    if (!again)
+        return StatusFromGError(error.get());
+    return SameThumbnailAttributes(info, again.get()) ? B_OK : B_IO_ERROR;
+}
+
 // Hands the loader the file's bytes block by block: first those already read into `bytes`,
 // then the rest of its `size` bytes, read into `bytes` as they go. False when reading fails
 // (`*read_error` is then its errno) or the loader refuses or fails; `bytes` then holds what
@@ -253,6 +272,26 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string
     return asked;
 }
 
+bool SameThumbnailAttributes(GFileInfo* a, GFileInfo* b)
+{
+    static const char* const kAttributes[] = {
+        G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
+        G_FILE_ATTRIBUTE_THUMBNAIL_PATH, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID,
+        G_FILE_ATTRIBUTE_THUMBNAILING_FAILED};
+    for (const char* attribute : kAttributes) {
+        const bool has = g_file_info_has_attribute(a, attribute);
+        if (has != bool(g_file_info_has_attribute(b, attribute)))
+            return false;
+        if (!has)
+            continue;
+        const GChars one(g_file_info_get_attribute_as_string(a, attribute));
+        const GChars other(g_file_info_get_attribute_as_string(b, attribute));
+        if (g_strcmp0(one.get(), other.get()) != 0)
+            return false;
+    }
+    return true;
+}
+
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
                         GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail)
 {
@@ -265,6 +304,8 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
         return Decoded(files, cached, nullptr, kLargeThumbnailEdge, false, thumbnail);
+    if (const status_t confirmed = ConfirmedWithoutThumbnail(path, info); confirmed != B_OK)
+        return confirmed;
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))

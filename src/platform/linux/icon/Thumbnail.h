@@ -45,7 +45,9 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string
 // (128 px); a cached one is read at its own size up to the large size (256 px). Null where
 // the file manager shows the icon: for a file whose thumbnailing failed, and for an image
 // that is too large, broken or not an image at all. The file and the cached thumbnail are
-// read through `files`; a failed open, fstat or read is its status. Never writes to the
+// read through `files`; a failed open, fstat or read is its status. GIO takes a thumbnail
+// it cannot stat or open for none, without a word: an `info` without a valid thumbnail is
+// asked of GIO again, and a second answer that differs is B_IO_ERROR. Never writes to the
 // cache.
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
                         GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
@@ -58,6 +60,10 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
 // read. Read through `files`; a failed look, open, fstat or read is its status.
 status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
                              GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
+
+// Whether two of GIO's answers agree on everything a thumbnail is made from: the type and
+// kThumbnailAttributes.
+bool SameThumbnailAttributes(GFileInfo* a, GFileInfo* b);
 
 // Whether the file whose GIO `info` holds kThumbnailAttributes is an image a gdk-pixbuf
 // loader reads.

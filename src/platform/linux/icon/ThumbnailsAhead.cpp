@@ -55,27 +55,6 @@ bool SameFile(const struct stat& a, const struct stat& b)
            a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
 }
 
-// Whether two of GIO's answers agree on everything a thumbnail is made from.
-bool SameThumbnailAttributes(GFileInfo* a, GFileInfo* b)
-{
-    static const char* const kAttributes[] = {
-        G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE,
-        G_FILE_ATTRIBUTE_THUMBNAIL_PATH, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID,
-        G_FILE_ATTRIBUTE_THUMBNAILING_FAILED};
-    for (const char* attribute : kAttributes) {
-        const bool has = g_file_info_has_attribute(a, attribute);
-        if (has != bool(g_file_info_has_attribute(b, attribute)))
-            return false;
-        if (!has)
-            continue;
-        const GChars one(g_file_info_get_attribute_as_string(a, attribute));
-        const GChars other(g_file_info_get_attribute_as_string(b, attribute));
-        if (g_strcmp0(one.get(), other.get()) != 0)
-            return false;
-    }
-    return true;
-}
-
 // Whether a file read ahead is still what was read.
 bool StillThere(FileSystem& files, const LookedAt& looked)
 {

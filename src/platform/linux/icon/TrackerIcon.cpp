@@ -21,6 +21,7 @@
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/ImageFormats.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/PictureAccess.h"
@@ -274,6 +275,8 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     struct stat entry;
     if (files.Lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
+    if (const status_t formats = CheckImageFormats(files); formats != B_OK)
+        return formats;
     MappedIcon mapped;
     bool public_picture = false;
     if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(),
