@@ -14,6 +14,7 @@
 
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
+#include "support/FixtureTheme.h"
 #include "support/Mount.h"
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
@@ -726,6 +727,76 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
         EXPECT_EQ(Read(point_file), earlier) << error;
         EXPECT_EQ(TypeOf(point_file), "text/plain") << error;
         EXPECT_EQ(Listing(dir_.Path()), before) << error;
+    }
+}
+
+// Every stat, open and read of what decides these icons that GTK, gdk-pixbuf and GIO make
+// themselves, and the program's own of the same files, made to fail with EIO one at a
+// time by a preloaded library: GTK passes over a theme folder or an index it cannot read,
+// gdk-pixbuf over its list of loaders (the SVG folder icon then not found), GIO over a
+// cached thumbnail it cannot stat or open, each without a word. A run either converts the
+// entry as a run without a fault does or leaves the earlier point file.
+TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
+{
+    FixtureTheme theme;
+    const std::string home = dir_ / "home";
+    for (const char* folder : {"data", "config/gtk-3.0", "cache", "sys"})
+        std::filesystem::create_directories(home + "/" + folder);
+    std::filesystem::create_directory_symlink(theme.SearchPath(), home + "/data/icons");
+    std::filesystem::create_directory_symlink("/usr/share/mime", home + "/sys/mime");
+    std::ofstream(home + "/config/gtk-3.0/settings.ini")
+        << "[Settings]\ngtk-icon-theme-name=" << FixtureTheme::kName << "\n";
+    const std::string work = dir_ / "work";
+    std::filesystem::create_directories(work + "/folder");
+    std::ofstream(work + "/report.txt") << "a report\n";
+    ASSERT_TRUE(SavePicture(Halves(64, 64, 0xff0000, 0x0000ff).get(), work + "/halves.png", "png"));
+    // Its cached thumbnail is green, so a picture made from the image instead shows.
+    ASSERT_NE(CacheThumbnail(kNormalThumbnails, work + "/halves.png",
+                             Halves(128, 128, 0x00ff00, 0x00ff00).get(), home + "/cache"),
+              "");
+    options_.cwd = work;
+    options_.environment = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
+                            "XDG_CONFIG_HOME=" + home + "/config",
+                            "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_DIRS=" + home + "/sys",
+                            "XDG_CONFIG_DIRS=" + home + "/sys", "QUESSEL_THUMBNAIL_THREADS=0",
+                            std::string("LD_PRELOAD=") + READ_FAULTS,
+                            // A sanitizer's runtime then comes after the library.
+                            "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    const struct {
+        const char* entry;
+        std::string calls_on;  // the calls made to fail, in turn: those on paths with this
+    } cases[] = {
+        {"report.txt", home + "/data/icons"},
+        {"folder", "loaders.cache"},
+        {"halves.png", home + "/cache/thumbnails"},
+    };
+    const std::string earlier = "; an earlier point file\n";
+    const std::string log = dir_ / "calls";
+    for (const auto& c : cases) {
+        const std::string point_file = work + "/" + c.entry + ".trelvix";
+        RunOptions counted = options_;
+        counted.environment.push_back("READ_FAULT_MATCH=" + c.calls_on);
+        std::filesystem::remove(log);
+        counted.environment.push_back("READ_FAULT_LOG=" + log);
+        ASSERT_EQ(RunQuessel({c.entry}, counted).status, 0) << c.entry;
+        const std::string good = Read(point_file);
+        ASSERT_NE(good, "") << c.entry;
+        const std::string calls = Read(log);
+        const long count = std::count(calls.begin(), calls.end(), '\n');
+        EXPECT_GT(count, 0) << c.entry;
+        counted.environment.pop_back();
+        for (long n = 1; n <= count; ++n) {
+            PlantTypedFile(point_file, earlier, 0644);
+            RunOptions failing = counted;
+            failing.environment.push_back("READ_FAULT_AT=" + std::to_string(n));
+            EXPECT_EQ(RunQuessel({c.entry}, failing).status, 0) << c.entry << " " << n;
+            const std::string left = Read(point_file);
+            std::istringstream lines(calls);
+            std::string call;
+            for (long i = 0; i < n; ++i)
+                std::getline(lines, call);
+            EXPECT_TRUE(left == good || left == earlier) << c.entry << ": call " << call << " failed";
+        }
     }
 }
 
