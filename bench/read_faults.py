@@ -3,7 +3,7 @@
 swapped in a wrong icon.
 
 Usage: read_faults.py BUILD_DIR [--jobs N] [--theme NAME] [--manager DESKTOP_ID]
-                      [--cached-thumbnail]
+                      [--desktop NAME] [--cached-thumbnail]
 
 For a text file and a 64 px PNG in a scratch home (scratch_home.py, GTK's settings naming
 the theme), one run without a fault writes the good point file and lists every call the
@@ -62,14 +62,13 @@ def write_png(path, size, cache=None):
             f.write(png_bytes(128, texts, b"\0\0\xff\xff"))
 
 
-def run(quessel, library, env, entry, fail_at, log=None):
-    """The point file a run leaves for `entry`, the N-th call failing, and its exit status."""
+def run(quessel, library, env, entry, fail_at, log):
+    """The point file a run leaves for `entry`, the N-th call failing, and its exit status;
+    every call it counted written to `log`."""
     point_file = entry + ".trelvix"
     with open(point_file, "wb") as f:
         f.write(EARLIER)
-    run_env = dict(env, LD_PRELOAD=library, READ_FAULT_AT=str(fail_at))
-    if log:
-        run_env["READ_FAULT_LOG"] = log
+    run_env = dict(env, LD_PRELOAD=library, READ_FAULT_AT=str(fail_at), READ_FAULT_LOG=log)
     status = subprocess.run([quessel, entry], env=run_env, stdout=subprocess.DEVNULL,
                             stderr=subprocess.DEVNULL, timeout=60).returncode
     with open(point_file, "rb") as f:
@@ -77,12 +76,12 @@ def run(quessel, library, env, entry, fail_at, log=None):
 
 
 def calls_of(log):
-    """The counted calls of a run's log: index -> "KIND PATH"."""
+    """The counted calls of a run's log: index -> "KIND PATH"; the one that failed under -1."""
     calls = {}
     with open(log, encoding="utf-8", errors="replace") as f:
         for line in f:
             index, _, call = line.rstrip("\n").partition(" ")
-            calls[int(index.rstrip("!"))] = call
+            calls[-1 if index.endswith("!") else int(index)] = call
     return calls
 
 
@@ -104,15 +103,18 @@ def one_entry(args, home, env, name, make):
         os.makedirs(copy)
         make(os.path.join(copy, name))
         try:
-            return n, run(args.quessel, args.library, env, os.path.join(copy, name), n)
+            log = os.path.join(copy, "calls")
+            left, status = run(args.quessel, args.library, env, os.path.join(copy, name), n, log)
+            # The calls of one run may come in another order than those of another.
+            return n, left, status, calls_of(log).get(-1, "none")
         finally:
             shutil.rmtree(copy, ignore_errors=True)
 
     swaps = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as pool:
-        for n, (left, status) in pool.map(fault, calls):
+        for n, left, status, failed in pool.map(fault, calls):
             if left not in (good, EARLIER):
-                swaps.append((n, status, calls[n]))
+                swaps.append((n, status, failed))
     for n, status, call in swaps:
         print(f"{name}: call {n} ({call}) failing: another point file (exit {status})")
     print(f"{name}: {len(swaps)} of {len(calls)} runs swapped the icon")
@@ -125,6 +127,7 @@ def main():
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--theme", default="Adwaita")
     parser.add_argument("--manager", default="org.gnome.Nautilus.desktop")
+    parser.add_argument("--desktop", default="", help="XDG_CURRENT_DESKTOP, e.g. GNOME")
     parser.add_argument("--cached-thumbnail", action="store_true",
                         help="the PNG has a thumbnail in the cache, as one the file manager showed")
     args = parser.parse_args()
@@ -134,6 +137,7 @@ def main():
     try:
         env = scratch_environment(home)
         env["QUESSEL_THUMBNAIL_THREADS"] = "0"
+        env["XDG_CURRENT_DESKTOP"] = args.desktop
         name_icon_theme(env, args.theme)
         name_folder_opener(env, args.manager)
         swapped = 0

@@ -201,20 +201,26 @@ std::string DefaultFolderApplication()
     return id ? id : "";
 }
 
-// The opener chosen in the MIME applications lists, else the desktop's, else GIO's own
-// pick among the installed folder handlers (the first in its sorted cache, whatever the
-// desktop), else Nautilus. A chosen opener quessel does not know leaves it to the desktop.
-FileManager ChooseFileManager()
+// Sets `*manager` to the opener chosen in the MIME applications lists, else the desktop's,
+// else GIO's own pick among the installed folder handlers (the first in its sorted cache,
+// whatever the desktop), else Nautilus. A chosen opener quessel does not know leaves it to
+// the desktop. The status of a failed read of the lists (ChosenFolderOpener).
+status_t ChooseFileManager(FileManager* manager)
 {
     const char* set = g_getenv("XDG_CURRENT_DESKTOP");
     const std::string desktops = set ? set : "";
     const std::optional<FileManager> desktop = FileManagerOfDesktop(desktops);
-    if (const std::optional<std::string> chosen =
-            ChosenFolderOpener(Files(), XdgFoldersOfProcess(), desktops))
-        return FileManagerOfApplication(*chosen).value_or(desktop.value_or(FileManager::kNautilus));
-    if (desktop)
-        return *desktop;
-    return FileManagerOfApplication(DefaultFolderApplication()).value_or(FileManager::kNautilus);
+    std::optional<std::string> chosen;
+    if (const status_t read = ChosenFolderOpener(Files(), XdgFoldersOfProcess(), desktops, &chosen);
+        read != B_OK)
+        return read;
+    if (chosen)
+        *manager = FileManagerOfApplication(*chosen).value_or(desktop.value_or(FileManager::kNautilus));
+    else if (desktop)
+        *manager = *desktop;
+    else
+        *manager = FileManagerOfApplication(DefaultFolderApplication()).value_or(FileManager::kNautilus);
+    return B_OK;
 }
 
 std::optional<FileManager>& Chosen()
@@ -248,12 +254,21 @@ std::optional<FileManager> FileManagerOfDesktop(std::string_view current_desktop
     return std::nullopt;
 }
 
-FileManager UsersFileManager()
+status_t CheckUsersFileManager()
 {
     std::optional<FileManager>& chosen = Chosen();
-    if (!chosen)
-        chosen = ChooseFileManager();
-    return *chosen;
+    if (chosen)
+        return B_OK;
+    FileManager manager = FileManager::kNautilus;
+    if (const status_t read = ChooseFileManager(&manager); read != B_OK)
+        return read;
+    chosen = manager;
+    return B_OK;
+}
+
+FileManager UsersFileManager()
+{
+    return CheckUsersFileManager() == B_OK ? *Chosen() : FileManager::kNautilus;
 }
 
 const FileManagerProfile& UsersProfile()

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/SupportDefs.h"
+
 enum class FileManager { kNautilus, kThunar, kDolphin, kPcmanfm, kPcmanfmQt, kNemo, kCaja };
 
 // Where a file manager takes the name of its icon theme from.
@@ -96,11 +98,16 @@ std::optional<FileManager> FileManagerOfApplication(std::string_view desktop_id)
 // colon-separated names: "GNOME", "XFCE", "KDE", ...) that has a known one.
 std::optional<FileManager> FileManagerOfDesktop(std::string_view current_desktops);
 
-// The file manager of this user: the known one chosen to open folders (a default
-// application for inode/directory in the MIME applications lists, FolderOpener.h), else
-// the one of XDG_CURRENT_DESKTOP, else the known one GIO would pick among the installed
-// folder handlers, else Nautilus. Chosen at the first call and kept for the life of the
-// process.
+// Chooses the file manager of this user, once: the known one chosen to open folders (a
+// default application for inode/directory in the MIME applications lists, FolderOpener.h),
+// else the one of XDG_CURRENT_DESKTOP, else the known one GIO would pick among the
+// installed folder handlers, else Nautilus. Kept for the life of the process once made; a
+// read of the lists that fails (ChosenFolderOpener) is its status, and the choice is made
+// again at the next call.
+status_t CheckUsersFileManager();
+
+// The file manager CheckUsersFileManager chose (made now where it was not); Nautilus,
+// not kept, while the choice fails. A conversion checks the choice first.
 FileManager UsersFileManager();
 
 // The profile of UsersFileManager().

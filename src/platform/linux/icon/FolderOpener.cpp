@@ -4,6 +4,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <memory>
 
 #include "platform/SmallFile.h"
@@ -48,47 +49,63 @@ void AddListsOf(const std::string& folder, const std::vector<std::string>& deskt
     lists.push_back(folder + "/mimeapps.list");
 }
 
-// Whether a desktop file of the id `id` is a regular file under one of `folders`'
-// applications folders. An id stands for a path below them with each '/' turned into
-// '-': the id itself, and its leading dashes read as folders ("kde-dolphin.desktop" may be
-// kde/dolphin.desktop).
-bool IsInstalled(FileSystem& files, const XdgFolders& folders, const std::string& id)
+// Whether a failed look means only that nothing is there.
+bool Absent(status_t status)
 {
+    return status == StatusFromErrno(ENOENT) || status == StatusFromErrno(ENOTDIR);
+}
+
+// Sets `*installed` to whether a desktop file of the id `id` is a regular file under one of
+// `folders`' applications folders. An id stands for a path below them with each '/' turned
+// into '-': the id itself, and its leading dashes read as folders ("kde-dolphin.desktop"
+// may be kde/dolphin.desktop). The status of a stat that fails otherwise than for a path
+// that is not there.
+status_t IsInstalled(FileSystem& files, const XdgFolders& folders, const std::string& id,
+                     bool* installed)
+{
+    *installed = false;
     std::vector<std::string> roots = {folders.data_home};
     roots.insert(roots.end(), folders.data_dirs.begin(), folders.data_dirs.end());
     for (const std::string& root : roots) {
         std::string relative = id;
         for (std::size_t dash = 0;; ++dash) {
             struct stat st;
-            if (files.Stat((root + "/applications/" + relative).c_str(), &st) == 0 &&
-                S_ISREG(st.st_mode))
-                return true;
+            if (files.Stat((root + "/applications/" + relative).c_str(), &st) == 0) {
+                if (S_ISREG(st.st_mode)) {
+                    *installed = true;
+                    return B_OK;
+                }
+            } else if (const status_t looked = StatusFromErrno(errno); !Absent(looked)) {
+                return looked;
+            }
             dash = relative.find('-', dash);
             if (dash == std::string::npos)
                 break;
             relative[dash] = '/';
         }
     }
-    return false;
+    return B_OK;
 }
 
-// The folder openers one list names, in its order.
-std::vector<std::string> NamedOpeners(FileSystem& files, const std::string& list)
+// Sets `*openers` to the folder openers one list names, in its order: none for a list that
+// is not there or cannot be parsed; the status of a read that fails otherwise.
+status_t NamedOpeners(FileSystem& files, const std::string& list, std::vector<std::string>* openers)
 {
+    openers->clear();
     std::string bytes;
-    if (ReadSmallFile(files, list.c_str(), kMaxListBytes, bytes) != B_OK)
-        return {};
+    if (const status_t read = ReadSmallFile(files, list.c_str(), kMaxListBytes, bytes); read != B_OK)
+        return Absent(read) ? B_OK : read;
     const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> key_file(g_key_file_new(),
                                                                          &g_key_file_free);
     if (!g_key_file_load_from_data(key_file.get(), bytes.data(), bytes.size(), G_KEY_FILE_NONE,
                                    nullptr))
-        return {};
+        return B_OK;
     gsize count = 0;
     gchar** ids = g_key_file_get_string_list(key_file.get(), "Default Applications",
                                              "inode/directory", &count, nullptr);
-    std::vector<std::string> openers(ids, ids + count);
+    openers->assign(ids, ids + count);
     g_strfreev(ids);
-    return openers;
+    return B_OK;
 }
 
 }  // namespace
@@ -112,14 +129,23 @@ std::vector<std::string> MimeAppsLists(const XdgFolders& folders, std::string_vi
     return lists;
 }
 
-std::optional<std::string> ChosenFolderOpener(FileSystem& files, const XdgFolders& folders,
-                                              std::string_view current_desktops)
+status_t ChosenFolderOpener(FileSystem& files, const XdgFolders& folders,
+                            std::string_view current_desktops, std::optional<std::string>* chosen)
 {
+    chosen->reset();
+    std::vector<std::string> openers;
     for (const std::string& list : MimeAppsLists(folders, current_desktops)) {
-        for (const std::string& id : NamedOpeners(files, list)) {
-            if (IsInstalled(files, folders, id))
-                return id;
+        if (const status_t read = NamedOpeners(files, list, &openers); read != B_OK)
+            return read;
+        for (const std::string& id : openers) {
+            bool installed = false;
+            if (const status_t looked = IsInstalled(files, folders, id, &installed); looked != B_OK)
+                return looked;
+            if (installed) {
+                *chosen = id;
+                return B_OK;
+            }
         }
     }
-    return std::nullopt;
+    return B_OK;
 }

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SupportDefs.h"
+
 class FileSystem;
 
 // The XDG base folders the lists and the applications are found under.
@@ -26,8 +28,11 @@ XdgFolders XdgFoldersOfProcess();
 // lowercased: "gnome-mimeapps.list") in their order, then the plain one.
 std::vector<std::string> MimeAppsLists(const XdgFolders& folders, std::string_view current_desktops);
 
-// The desktop id of the first installed application that a `[Default Applications]`
-// entry for inode/directory names, in the lists' order and each entry's own; none when no
-// list names one that is installed. A list that cannot be read or parsed names nothing.
-std::optional<std::string> ChosenFolderOpener(FileSystem& files, const XdgFolders& folders,
-                                              std::string_view current_desktops);
+// Sets `*chosen` to the desktop id of the first installed application that a `[Default
+// Applications]` entry for inode/directory names, in the lists' order and each entry's
+// own; to none when no list names one that is installed. A list that is not there or
+// cannot be parsed names nothing; a list that cannot be read, or a look at whether an
+// application is installed that fails, otherwise than for a path that is not there, is
+// that failure's status, as the choice would otherwise fall to another file manager.
+status_t ChosenFolderOpener(FileSystem& files, const XdgFolders& folders,
+                            std::string_view current_desktops, std::optional<std::string>* chosen);

@@ -240,6 +240,22 @@ status_t LoadIconPicture(GtkIconInfo* info, int size, GObjectPtr<GdkPixbuf>* pic
     return drawn;
 }
 
+status_t CheckFileManagerIconTheme()
+{
+    ThemeState& state = State();
+    if (state.theme)
+        return B_OK;
+    // The readers of the settings take a file they cannot read for one that is not there,
+    // without a word: one such failure makes two readings differ.
+    const FileManagerProfile& profile = UsersProfile();
+    std::string name = FileManagerIconThemeName(profile);
+    if (FileManagerIconThemeName(profile) != name)
+        return B_IO_ERROR;
+    state.name = std::move(name);
+    state.theme = NewTheme(nullptr, state.name);
+    return B_OK;
+}
+
 GtkIconTheme* FileManagerIconTheme()
 {
     ThemeState& state = State();

@@ -24,6 +24,11 @@ status_t ThemeIcon(GIcon* names, IconKind kind, const Emblems& emblems, const Ma
 // The icon theme of the user's file manager (or the test's), made at the first call.
 GtkIconTheme* FileManagerIconTheme();
 
+// Makes FileManagerIconTheme's theme where it is not made yet, its name read twice from
+// the file manager's settings (FileManagerIconThemeName): B_IO_ERROR, the theme not made,
+// where the two readings differ, as a read of a settings file failed in one of them.
+status_t CheckFileManagerIconTheme();
+
 // Sets `*info` to what `theme` (FileManagerIconTheme's, or the test's) has for GIO's icon
 // `names`, or for the one icon `name`, at `size` px forced; to null where it has nothing.
 // The theme's caches are checked first (CheckThemeCaches), whose failure is the status.

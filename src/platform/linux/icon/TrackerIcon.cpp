@@ -277,6 +277,10 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
         return StatusFromErrno(errno);
     if (const status_t formats = CheckImageFormats(files); formats != B_OK)
         return formats;
+    if (const status_t chosen = CheckUsersFileManager(); chosen != B_OK)
+        return chosen;
+    if (const status_t theme = CheckFileManagerIconTheme(); theme != B_OK)
+        return theme;
     MappedIcon mapped;
     bool public_picture = false;
     if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(),
