@@ -734,8 +734,9 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
 // themselves, and the program's own of the same files, made to fail with EIO one at a
 // time by a preloaded library: GTK passes over a theme folder or an index it cannot read,
 // gdk-pixbuf over its list of loaders (the SVG folder icon then not found), GIO over a
-// cached thumbnail it cannot stat or open, each without a word. A run either converts the
-// entry as a run without a fault does or leaves the earlier point file.
+// cached thumbnail it cannot stat or open, GLib's key files over a settings file or MIME
+// applications list, each without a word. A run either converts the entry as a run
+// without a fault does or leaves the earlier point file.
 TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
 {
     FixtureTheme theme;
@@ -758,21 +759,37 @@ TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
     options_.environment = {"HOME=" + home, "XDG_DATA_HOME=" + home + "/data",
                             "XDG_CONFIG_HOME=" + home + "/config",
                             "XDG_CACHE_HOME=" + home + "/cache", "XDG_DATA_DIRS=" + home + "/sys",
-                            "XDG_CONFIG_DIRS=" + home + "/sys", "QUESSEL_THUMBNAIL_THREADS=0",
+                            "XDG_CONFIG_DIRS=" + home + "/sys", "XDG_CURRENT_DESKTOP=GNOME",
+                            "QUESSEL_THUMBNAIL_THREADS=0",
                             std::string("LD_PRELOAD=") + READ_FAULTS,
                             // A sanitizer's runtime then comes after the library.
                             "ASAN_OPTIONS=verify_asan_link_order=0:detect_leaks=0"};
+    // Dolphin, chosen in the lists, takes its theme from kdeglobals: hicolor, which has no
+    // text icon, where GTK's settings name the fixture's theme.
+    const auto choose_dolphin = [&home] {
+        std::filesystem::create_directories(home + "/data/applications");
+        std::ofstream(home + "/data/applications/org.kde.dolphin.desktop")
+            << "[Desktop Entry]\nType=Application\nName=Folders\nExec=true %U\n";
+        std::ofstream(home + "/config/mimeapps.list")
+            << "[Default Applications]\ninode/directory=org.kde.dolphin.desktop\n";
+        std::ofstream(home + "/config/kdeglobals") << "[Icons]\nTheme=hicolor\n";
+    };
     const struct {
         const char* entry;
         std::string calls_on;  // the calls made to fail, in turn: those on paths with this
+        std::function<void()> before;
     } cases[] = {
-        {"report.txt", home + "/data/icons"},
-        {"folder", "loaders.cache"},
-        {"halves.png", home + "/cache/thumbnails"},
+        {"report.txt", home + "/data/icons", {}},
+        {"report.txt", home + "/config", {}},  // GTK's settings.ini
+        {"folder", "loaders.cache", {}},
+        {"halves.png", home + "/cache/thumbnails", {}},
+        {"report.txt", home + "/config", choose_dolphin},  // the lists, kdeglobals
     };
     const std::string earlier = "; an earlier point file\n";
     const std::string log = dir_ / "calls";
     for (const auto& c : cases) {
+        if (c.before)
+            c.before();
         const std::string point_file = work + "/" + c.entry + ".trelvix";
         RunOptions counted = options_;
         counted.environment.push_back("READ_FAULT_MATCH=" + c.calls_on);
@@ -784,17 +801,19 @@ TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
         const std::string calls = Read(log);
         const long count = std::count(calls.begin(), calls.end(), '\n');
         EXPECT_GT(count, 0) << c.entry;
-        counted.environment.pop_back();
         for (long n = 1; n <= count; ++n) {
             PlantTypedFile(point_file, earlier, 0644);
+            std::filesystem::remove(log);
             RunOptions failing = counted;
             failing.environment.push_back("READ_FAULT_AT=" + std::to_string(n));
             EXPECT_EQ(RunQuessel({c.entry}, failing).status, 0) << c.entry << " " << n;
             const std::string left = Read(point_file);
-            std::istringstream lines(calls);
-            std::string call;
-            for (long i = 0; i < n; ++i)
-                std::getline(lines, call);
+            // The line of the call that failed: "N! KIND PATH".
+            const std::string failed = std::to_string(n) + "! ";
+            const std::string run_calls = Read(log);
+            const std::size_t at = run_calls.find(failed);
+            const std::string call = at == std::string::npos ? "none" :
+                run_calls.substr(at, run_calls.find('\n', at) - at);
             EXPECT_TRUE(left == good || left == earlier) << c.entry << ": call " << call << " failed";
         }
     }
