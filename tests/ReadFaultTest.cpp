@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include "App.h"
+#include "platform/Message.h"
+#include "platform/linux/icon/ThumbnailsAhead.h"
 #include "support/CapturedStdout.h"
 #include "support/FakeFileSystem.h"
 #include "support/Files.h"
@@ -88,6 +90,64 @@ TEST_F(ReadFaultTest, EveryFailingReadLeavesTheEarlierPointFile)
             }
         }
     }
+}
+
+// A batch of photos whose thumbnails worker threads make ahead, reading through the same
+// failing file system: a failed call of a worker's only leaves the entry to the loop's
+// thread, which makes it again; one of the loop's thread fails that conversion. Either way
+// each entry gets the point file of a run without a fault, or keeps the earlier one.
+TEST_F(ReadFaultTest, ThumbnailsMadeAheadUnderFailingReadsConvertOrLeaveTheEarlierPointFile)
+{
+    const std::vector<std::string> entries = {"photo-0.png", "photo-1.png", "photo-2.png"};
+    BMessage launch(B_ARGV_RECEIVED);
+    launch.AddString("argv", "quessel");
+    std::vector<entry_ref> refs;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        ASSERT_TRUE(SavePicture(Photo(300, 200, std::uint32_t(i)).get(), dir_ / entries[i], "png"));
+        launch.AddString("argv", (dir_ / entries[i]).c_str());
+        ASSERT_EQ(get_ref_for_path((dir_ / entries[i]).c_str(), &refs.emplace_back()), B_OK);
+    }
+    setenv("QUESSEL_THUMBNAIL_THREADS", "2", 1);
+    const std::string earlier = "; an earlier point file\n";
+    const auto plant = [&] {
+        for (const std::string& entry : entries)
+            PlantTypedFile(dir_ / (entry + ".trelvix"), earlier, 0644);
+    };
+    for (const Call call : {Call::kLstat, Call::kOpen, Call::kFstat, Call::kRead}) {
+        FaultyFileSystem files;
+        const FileSystemInUse in_use(files);
+        const FixtureThemeInUse theme(theme_);
+        plant();
+        std::vector<std::string> good;
+        {
+            files.fault = {call, 0, 0};
+            const ThumbnailsAhead ahead(launch);
+            for (entry_ref& ref : refs)
+                ASSERT_EQ(Convert(ref), B_OK);
+        }
+        for (const std::string& entry : entries)
+            good.push_back(Read(dir_ / (entry + ".trelvix")));
+        const int count = files.fault.seen;
+        EXPECT_GT(files.fault.seen_elsewhere, 0) << int(call);  // the workers read through it
+        for (int n = 1; n <= count; ++n) {
+            plant();
+            files.fault = {call, n, EIO};
+            const ThumbnailsAhead ahead(launch);
+            for (std::size_t i = 0; i < entries.size(); ++i) {
+                const status_t converted = Convert(refs[i]);
+                const std::string what = entries[i] + ": call " + std::to_string(int(call)) +
+                                         " #" + std::to_string(n) + " fails";
+                const std::string left = Read(dir_ / (entries[i] + ".trelvix"));
+                if (converted == B_OK) {
+                    EXPECT_EQ(left, good[i]) << what;
+                } else {
+                    EXPECT_EQ(converted, StatusFromErrno(EIO)) << what;
+                    EXPECT_EQ(left, earlier) << what;
+                }
+            }
+        }
+    }
+    unsetenv("QUESSEL_THUMBNAIL_THREADS");
 }
 
 }  // namespace

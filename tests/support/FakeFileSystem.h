@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <fcntl.h>
 
+#include <mutex>
+#include <thread>
+
 #include "platform/linux/FileSystem.h"
 
 // For an `open` that acts as a file system without unnamed files: true, with errno set as
@@ -39,12 +42,14 @@ struct Fault {
     int error = 0;
     bool no_tmpfile = false;  // O_TMPFILE refused, as file systems without it do
     int seen = 0;             // calls of `call` so far
+    int seen_elsewhere = 0;   // of them, those made on other threads than the test's
 };
 
-// The real file system, but for the one call a fault makes fail.
+// The real file system, but for the one call a fault makes fail; its calls counted in
+// the order the threads make them (the workers making thumbnails ahead read through it).
 class FaultyFileSystem : public RealFileSystem {
 public:
-    Fault fault;
+    Fault fault;  // read and set while no other thread makes calls
 
     int Stat(const char* path, struct stat* st) override
     {
@@ -110,11 +115,18 @@ public:
 private:
     bool Fails(Call call)
     {
-        if (call != fault.call || ++fault.seen != fault.fail_at)
+        const std::lock_guard<std::mutex> held(lock_);
+        if (call != fault.call)
+            return false;
+        fault.seen_elsewhere += std::this_thread::get_id() == test_thread_ ? 0 : 1;
+        if (++fault.seen != fault.fail_at)
             return false;
         errno = fault.error;
         return true;
     }
+
+    std::mutex lock_;
+    const std::thread::id test_thread_ = std::this_thread::get_id();
 };
 
 // `files` is the file system in use while this lives; then the real one again.

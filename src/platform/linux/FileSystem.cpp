@@ -106,11 +106,6 @@ FileSystem& Files()
     return g_in_use != nullptr ? *g_in_use : Real();
 }
 
-bool FilesAreReal()
-{
-    return g_in_use == nullptr || g_in_use == &Real();
-}
-
 bool IsReal(const FileSystem& files)
 {
     return &files == &Real();

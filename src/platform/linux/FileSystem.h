@@ -61,9 +61,6 @@ public:
 // has put another in.
 FileSystem& Files();
 
-// Whether Files() is the real one: no test has put another in.
-bool FilesAreReal();
-
 // Whether `files` is the real file system.
 bool IsReal(const FileSystem& files);
 

@@ -13,7 +13,9 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 #include "platform/Entry.h"
@@ -110,7 +112,7 @@ TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadStandsOnlyWhileItsFilesAreAsTheyW
         const FileManagerProfile& profile = ProfileOf(c.manager);
         RemoteAnswer remote;
         const std::unique_ptr<ThumbnailMadeAhead> made =
-            MakeThumbnailAhead(At("a.png"), profile, "always", remote, running);
+            MakeThumbnailAhead(Files(), At("a.png"), profile, "always", remote, running);
         ASSERT_TRUE(made) << c.what;
         ASSERT_TRUE(made->thumbnail) << c.what;
         if (c.change)
@@ -126,7 +128,7 @@ TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadIsTheOneMadeOnTheLoopsThread)
     const std::atomic<bool> running = false;
     RemoteAnswer remote;
     const std::unique_ptr<ThumbnailMadeAhead> made =
-        MakeThumbnailAhead(At("a.png"), profile, "always", remote, running);
+        MakeThumbnailAhead(Files(), At("a.png"), profile, "always", remote, running);
     ASSERT_TRUE(made && made->thumbnail);
     struct stat entry;
     ASSERT_EQ(lstat(At("a.png").c_str(), &entry), 0);
@@ -150,7 +152,7 @@ TEST_F(ThumbnailsAheadTest, AStoppedWorkerMakesNothing)
     Save("a.png", 300, 200, 6);
     const std::atomic<bool> stopped = true;
     RemoteAnswer remote;
-    EXPECT_FALSE(MakeThumbnailAhead(At("a.png"), ProfileOf(FileManager::kNautilus), "always",
+    EXPECT_FALSE(MakeThumbnailAhead(Files(), At("a.png"), ProfileOf(FileManager::kNautilus), "always",
                                     remote, stopped));
 }
 
@@ -237,6 +239,81 @@ TEST_F(ThumbnailsAheadTest, EveryEntryOfALongLaunchIsMadeAhead)
     SetLaunchArguments({});
 }
 
+// The real file system, but a worker's first read of the picture named `held` waits until
+// the test lets it go: the worker is then in the middle of making its thumbnail.
+class HeldRead : public RealFileSystem {
+public:
+    explicit HeldRead(std::string held) : held_(std::move(held)) {}
+
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        const int fd = RealFileSystem::Open(path, flags, mode);
+        const std::lock_guard<std::mutex> lock(lock_);
+        if (fd >= 0 && path == held_ && std::this_thread::get_id() != test_thread_)
+            held_fd_ = fd;
+        return fd;
+    }
+    ssize_t Read(int fd, void* data, std::size_t size) override
+    {
+        {
+            std::unique_lock<std::mutex> lock(lock_);
+            if (fd == held_fd_ && !reached_) {
+                reached_ = true;
+                changed_.notify_all();
+                changed_.wait(lock, [this] { return released_; });
+            }
+        }
+        return RealFileSystem::Read(fd, data, size);
+    }
+    // Whether a worker came to the read within a while.
+    bool Reached()
+    {
+        std::unique_lock<std::mutex> lock(lock_);
+        return changed_.wait_for(lock, std::chrono::seconds(10), [this] { return reached_; });
+    }
+    void Release()
+    {
+        const std::lock_guard<std::mutex> lock(lock_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    const std::string held_;
+    const std::thread::id test_thread_ = std::this_thread::get_id();
+    std::mutex lock_;
+    std::condition_variable changed_;
+    int held_fd_ = -1;
+    bool reached_ = false;
+    bool released_ = false;
+};
+
+// The loop's thread asking for an entry a worker is still making waits for that worker's
+// thumbnail instead of taking none.
+TEST_F(ThumbnailsAheadTest, AThumbnailTakenWhileItsWorkerMakesItIsWaitedFor)
+{
+    for (int i = 0; i < 2; ++i)
+        Save("p" + std::to_string(i) + ".png", 300, 200, std::uint32_t(i));
+    HeldRead files(At("p0.png"));
+    UseFileSystem(&files);
+    setenv("QUESSEL_THUMBNAIL_THREADS", "1", 1);
+    {
+        const ThumbnailsAhead ahead(LaunchOf(B_ARGV_RECEIVED, 2, dir_.Path()));
+        const bool reached = files.Reached();
+        // Let the worker go once the loop's thread is waiting (or has given up) for it.
+        std::thread release([&files] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            files.Release();
+        });
+        const std::unique_ptr<ThumbnailMadeAhead> taken = TakeThumbnailMadeAhead(At("p0.png"));
+        release.join();
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(taken && taken->thumbnail);
+    }
+    UseFileSystem(nullptr);
+    unsetenv("QUESSEL_THUMBNAIL_THREADS");
+}
+
 TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithIt)
 {
     for (int i = 0; i < 4; ++i)
@@ -258,7 +335,7 @@ TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithI
         {"not a launch", BMessage(B_QUIT_REQUESTED), "2", nullptr, 0},
         {"none asked for", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "0", nullptr, 0},
         {"a file system of the test's", LaunchOf(B_REFS_RECEIVED, 4, dir_.Path()), "2", &fake,
-         0},
+         2},
     };
     for (const auto& c : cases) {
         setenv("QUESSEL_THUMBNAIL_THREADS", c.threads, 1);

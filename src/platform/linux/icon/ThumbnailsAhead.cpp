@@ -66,15 +66,19 @@ bool StillThere(FileSystem& files, const LookedAt& looked)
     return result == looked.result && (result == 0 || errno == looked.error);
 }
 
-// The real file system for a worker: it records every file it opens and every access (see
-// LookedAt), refuses every write, and fails reads with ECANCELED once the pool stops.
-class WatchedFiles : public RealFileSystem {
+// A worker's file system, the one in use as the pool began: it records every file it
+// opens and every access (see LookedAt), refuses every write, and fails reads with
+// ECANCELED once the pool stops.
+class WatchedFiles : public FileSystem {
 public:
-    explicit WatchedFiles(const std::atomic<bool>& stopped) : stopped_(stopped) {}
+    WatchedFiles(FileSystem& files, const std::atomic<bool>& stopped)
+        : files_(files), stopped_(stopped)
+    {
+    }
 
     int Open(const char* path, int flags, mode_t mode) override
     {
-        const int fd = RealFileSystem::Open(path, flags, mode);
+        const int fd = files_.Open(path, flags, mode);
         if (fd >= 0)
             open_[fd] = path;
         return fd;
@@ -82,11 +86,11 @@ public:
     int Close(int fd) override
     {
         open_.erase(fd);
-        return RealFileSystem::Close(fd);
+        return files_.Close(fd);
     }
     int Fstat(int fd, struct stat* st) override
     {
-        const int result = RealFileSystem::Fstat(fd, st);
+        const int result = files_.Fstat(fd, st);
         const int error = errno;
         if (const auto found = open_.find(fd); result == 0 && found != open_.end())
             looked_at_.push_back({found->second, true, *st});
@@ -99,15 +103,22 @@ public:
             errno = ECANCELED;
             return -1;
         }
-        return RealFileSystem::Read(fd, data, size);
+        return files_.Read(fd, data, size);
     }
     int Access(const char* path, int mode) override
     {
-        const int result = RealFileSystem::Access(path, mode);
+        const int result = files_.Access(path, mode);
         const int error = errno;
         looked_at_.push_back({path, false, {}, mode, result, result == 0 ? 0 : error});
         errno = error;
         return result;
+    }
+    int Stat(const char* path, struct stat* st) override { return files_.Stat(path, st); }
+    int Lstat(const char* path, struct stat* st) override { return files_.Lstat(path, st); }
+    char* RealPath(const char* path) override { return files_.RealPath(path); }
+    ssize_t ReadFolder(int fd, void* data, std::size_t size) override
+    {
+        return files_.ReadFolder(fd, data, size);
     }
     ssize_t Write(int, const void*, std::size_t) override { return Refused(); }
     int Fchown(int, uid_t, gid_t) override { return Refused(); }
@@ -127,6 +138,7 @@ private:
         return -1;
     }
 
+    FileSystem& files_;
     const std::atomic<bool>& stopped_;
     std::map<int, std::string> open_;
     std::vector<LookedAt> looked_at_;
@@ -225,12 +237,13 @@ struct Slot {
 
 struct ThumbnailsAhead::Pool {
     Pool(const BMessage& message, std::size_t ahead, std::size_t cores,
-         const FileManagerProfile& users)
+         const FileManagerProfile& users, FileSystem& in_use)
         : launch(message),
           window(ahead),
           worth_ahead(cores >= kManyCores ? kWorthAhead : kWorthAheadOnFewCores),
           profile(users),
-          preference(ThumbnailPreference())
+          preference(ThumbnailPreference()),
+          files(in_use)
     {
     }
 
@@ -256,6 +269,7 @@ struct ThumbnailsAhead::Pool {
     const off_t worth_ahead;  // the smallest file handed to a worker
     const FileManagerProfile& profile;
     const std::string preference;
+    FileSystem& files;  // the one in use as the pool began, which the workers read through
     std::vector<Slot> slots = std::vector<Slot>(window);
     // The path of the i-th entry worth making ahead at given[i % window], for those before
     // `filled`; the whole list stays where the launch holds it.
@@ -307,7 +321,7 @@ void ThumbnailsAhead::Pool::Work()
         const std::uint64_t changes = cache_changes;  // before the query
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
-            MakeThumbnailAhead(path, profile, preference, remote, stopped);
+            MakeThumbnailAhead(files, path, profile, preference, remote, stopped);
         if (made)
             made->cache_changes = changes;
         held.lock();
@@ -396,12 +410,12 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
     std::string second;
     const std::size_t cores = Cores();
     const std::size_t workers = WorkersFor(GivenAt(launch, 1, &second), cores);
-    if (workers == 0 || !FilesAreReal() || ThumbnailPreference() == "never")
+    if (workers == 0 || ThumbnailPreference() == "never")
         return;
     // What the workers only read, made here once.
     ReadyImageFormats();
     pool_ = std::make_unique<Pool>(launch, std::clamp(2 * cores, workers + 1, kMaxAhead), cores,
-                                   UsersProfile());
+                                   UsersProfile(), Files());
     pool_->Fill();
     for (std::size_t i = 0; i < workers; ++i) {
         pthread_t thread;
@@ -426,13 +440,14 @@ ThumbnailsAhead::~ThumbnailsAhead()
         pthread_join(thread, nullptr);
 }
 
-std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
+std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(FileSystem& in_use,
+                                                       const std::string& path,
                                                        const FileManagerProfile& profile,
                                                        const std::string& preference,
                                                        RemoteAnswer& remote,
                                                        const std::atomic<bool>& stopped)
 {
-    WatchedFiles files(stopped);
+    WatchedFiles files(in_use, stopped);
     auto made = std::make_unique<ThumbnailMadeAhead>();
     made->profile = &profile;
     if (files.Lstat(path.c_str(), &made->entry) != 0 || S_ISLNK(made->entry.st_mode) ||

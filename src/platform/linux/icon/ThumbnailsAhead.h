@@ -56,12 +56,13 @@ struct ThumbnailMadeAhead {
 // What a worker makes for the entry at `path` (absolute) for `profile`'s file manager, with
 // thumbnails shown as `preference` says (ThumbnailPreference) and `remote` the thread's last
 // remote answer: GIO's answer for the entry (EntryInfo, asked as OneQuery says) and the
-// thumbnail MadeThumbnail makes and what it was made from, every file read through the real
-// file system, never written, and reads failing once `stopped` is set. Null for a link and
+// thumbnail MadeThumbnail makes and what it was made from, every file read through
+// `files`, never written, and reads failing once `stopped` is set. Null for a link and
 // where the lstat or the query failed; without the thumbnail where a step of it failed,
 // where the file manager draws none for the entry, and for a vector image: the loop's thread
 // meets each of those itself.
-std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
+std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(FileSystem& files,
+                                                       const std::string& path,
                                                        const FileManagerProfile& profile,
                                                        const std::string& preference,
                                                        RemoteAnswer& remote,
@@ -81,11 +82,12 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
 // threads, at most twice as many cores ahead of the entry the loop's thread takes last
 // (TakeThumbnailMadeAhead), while the thumbnail cache is watched (ThumbnailCacheWatch).
 // Nothing starts for any other message, for a batch of one, on a single core, with
-// QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are never shown, or while a test has put a
-// file system of its own in. The workers only read, never make a vector image's thumbnail
-// (its helper runs on the loop's thread) and take no signal. One lives on the loop's thread,
-// at most one at a time; its end stops the workers (one in a read gives up at its next
-// block) and joins them.
+// QUESSEL_THUMBNAIL_THREADS=0, or while thumbnails are never shown. The workers read
+// through the file system in use as it began (Files(); a test's must outlive it and take
+// calls from several threads at once), only read, never make a vector image's thumbnail
+// (its helper runs on the loop's thread) and take no signal. One lives on the loop's
+// thread, at most one at a time; its end stops the workers (one in a read gives up at its
+// next block) and joins them.
 class ThumbnailsAhead {
 public:
     explicit ThumbnailsAhead(const BMessage& launch);
