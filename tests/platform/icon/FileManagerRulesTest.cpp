@@ -1,5 +1,6 @@
-// Each file manager's rules for an entry's icon, on a small theme of solid squares: link
-// emblems and broken links, desktop files, special folders, custom icons, GTK 2's theme.
+// Each file manager's rules for an entry's icon, on a small theme of solid squares, for all
+// seven profiles: link emblems and broken links, thumbnails' scaling and which are shown,
+// desktop files, special folders; custom icons and GTK 2's theme.
 #include <gtest/gtest.h>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -36,6 +37,7 @@ constexpr uint8 kBlue = 1 + 5;
 constexpr uint8 kGreen = 1 + 6 * 5;
 constexpr uint8 kOrange = 1 + 36 * 5 + 6 * 3;
 constexpr uint8 kWhite = 1 + 36 * 5 + 6 * 5 + 5;
+constexpr uint8 kGrey = 1 + 36 * 1 + 6 * 1 + 1;
 
 // The folders the process's GLib reads at its first use: set by main before any test.
 struct Scratch {
@@ -95,6 +97,7 @@ public:
                {"dialog-warning", "#ff9900"},
                {"application-x-desktop", "#00ffff"},
                {"fixture-app", "#00ff00"},
+               {"application-octet-stream", "#333333"},
                {"emblem-symbolic-link", "#ffff00"},
                {"emblem-unreadable", "#00ffff"}});
         Theme("RulesParent", "hicolor", {{"folder-documents", "#ffffff"}});
@@ -178,20 +181,34 @@ TEST_F(FileManagerRules, LinksAndBrokenLinksAsEachDrawsThem)
         const char* entry;
         MappedIcon expected;
     } cases[] = {
-        // Nautilus: the target's icon, the link's own when broken, no emblem.
+        // Nautilus, Nemo and Caja: the target's icon, the link's own when broken, no emblem.
         {FileManager::kNautilus, "link", Filled(kRed)},
         {FileManager::kNautilus, "broken", Filled(kMagenta)},
         {FileManager::kNautilus, "photo-link", photo},
+        {FileManager::kNemo, "link", Filled(kRed)},
+        {FileManager::kNemo, "broken", Filled(kMagenta)},
+        {FileManager::kNemo, "photo-link", photo},
+        {FileManager::kCaja, "link", Filled(kRed)},
+        {FileManager::kCaja, "broken", Filled(kMagenta)},
+        {FileManager::kCaja, "photo-link", photo},
         // Thunar: a 21 px emblem hanging over the bottom right corner; a broken link's
         // second emblem over the bottom left; the same place over a thumbnail.
         {FileManager::kThunar, "link", Painted(Filled(kRed), {22, 12, 43, 33}, kYellow)},
         {FileManager::kThunar, "broken",
          Painted(Painted(Filled(kMagenta), {-10, 12, 11, 33}, kYellow), {22, 12, 43, 33}, kCyan)},
         {FileManager::kThunar, "photo-link", Painted(photo, {22, 12, 43, 33}, kYellow)},
-        // PCManFM: its own emblem at the picture's top left; a broken link is a warning.
+        // PCManFM and PCManFM-Qt: their own emblem at the picture's top left; a broken
+        // link is a warning.
         {FileManager::kPcmanfm, "link", WithPcmanfmEmblem(Filled(kRed), 0, 0)},
         {FileManager::kPcmanfm, "broken", WithPcmanfmEmblem(Filled(kOrange), 0, 0)},
         {FileManager::kPcmanfm, "photo-link", WithPcmanfmEmblem(photo, 0, 8)},
+        {FileManager::kPcmanfmQt, "link", WithPcmanfmEmblem(Filled(kRed), 0, 0)},
+        {FileManager::kPcmanfmQt, "broken", WithPcmanfmEmblem(Filled(kOrange), 0, 0)},
+        {FileManager::kPcmanfmQt, "photo-link", WithPcmanfmEmblem(photo, 0, 8)},
+        // Dolphin: a 16 px emblem one pixel in from the bottom right; a broken link is of
+        // an unknown type, with the same emblem (its thumbnails: DolphinIconTest).
+        {FileManager::kDolphin, "link", Painted(Filled(kRed), {15, 15, 31, 31}, kYellow)},
+        {FileManager::kDolphin, "broken", Painted(Filled(kGrey), {15, 15, 31, 31}, kYellow)},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IconOf(c.manager, At(c.entry)), c.expected)
@@ -212,7 +229,9 @@ TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
     g_object_unref(stripes);
     const MappedIcon centres = Filled(PaletteIndex(60, 60, 60, 255));
     EXPECT_EQ(IconOf(FileManager::kNautilus, At("stripes.png")), centres);
-    EXPECT_NE(IconOf(FileManager::kThunar, At("stripes.png")), centres);
+    for (const FileManager other : {FileManager::kThunar, FileManager::kDolphin, FileManager::kPcmanfm,
+                                    FileManager::kPcmanfmQt, FileManager::kNemo, FileManager::kCaja})
+        EXPECT_NE(IconOf(other, At("stripes.png")), centres) << ProfileOf(other).name;
 }
 
 TEST_F(FileManagerRules, ALargeCachedThumbnailIsScaledFromItsOwnSize)
@@ -225,17 +244,33 @@ TEST_F(FileManagerRules, ALargeCachedThumbnailIsScaledFromItsOwnSize)
     ASSERT_NE(CacheThumbnail(kLargeThumbnails, At("paper.pdf"), large), "");
     g_object_unref(large);
     const MappedIcon rows = Painted(Filled(kTransparentIndex), {0, 5, 32, 26}, kRed);
-    EXPECT_EQ(IconOf(FileManager::kNautilus, At("paper.pdf")), rows);
-    EXPECT_EQ(IconOf(FileManager::kThunar, At("paper.pdf")), rows);
+    for (const FileManager manager : {FileManager::kNautilus, FileManager::kThunar,
+                                      FileManager::kPcmanfm, FileManager::kPcmanfmQt,
+                                      FileManager::kNemo, FileManager::kCaja})
+        EXPECT_EQ(IconOf(manager, At("paper.pdf")), rows) << ProfileOf(manager).name;
+    // Dolphin shows only images' thumbnails, and only from the normal folder: the PDF's
+    // own icon, nothing of the thumbnail.
+    const MappedIcon dolphin = IconOf(FileManager::kDolphin, At("paper.pdf"));
+    EXPECT_EQ(std::count(dolphin.begin(), dolphin.end(), kRed), 0);
 }
 
 TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
 {
-    EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("app.desktop")), Filled(kGreen));
-    EXPECT_EQ(IconOf(FileManager::kNautilus, At("app.desktop")), Filled(kCyan));
-    EXPECT_EQ(IconOf(FileManager::kThunar, At("app.desktop")), Filled(kCyan));
-    // An icon named by its path is not read: the type's icon stays.
+    // PCManFM, PCManFM-Qt and Dolphin show the icon Icon= names; the others the type's.
+    const struct {
+        FileManager manager;
+        uint8 colour;
+    } cases[] = {
+        {FileManager::kPcmanfm, kGreen}, {FileManager::kPcmanfmQt, kGreen},
+        {FileManager::kDolphin, kGreen}, {FileManager::kNautilus, kCyan},
+        {FileManager::kThunar, kCyan},   {FileManager::kNemo, kCyan},
+        {FileManager::kCaja, kCyan},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IconOf(c.manager, At("app.desktop")), Filled(c.colour)) << ProfileOf(c.manager).name;
+    // To PCManFM an icon named by its path is not read: the type's icon stays.
     EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("path.desktop")), Filled(kCyan));
+    EXPECT_EQ(IconOf(FileManager::kPcmanfmQt, At("path.desktop")), Filled(kCyan));
     // Nor is a desktop file over a megabyte, also through a link to it.
     std::ofstream(At("big.desktop"))
         << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=fixture-app\n"
@@ -250,7 +285,10 @@ TEST_F(FileManagerRules, SpecialFoldersByTheirOwnNameAloneOrWithTheRest)
 {
     // GIO's names looked up together find this theme's plain folder before the inherited
     // theme's Documents folder; Thunar asks for the Documents folder's own name alone.
-    EXPECT_EQ(IconOf(FileManager::kNautilus, Documents()), Filled(kBlue));
+    for (const FileManager manager : {FileManager::kNautilus, FileManager::kDolphin,
+                                      FileManager::kPcmanfm, FileManager::kPcmanfmQt,
+                                      FileManager::kNemo, FileManager::kCaja})
+        EXPECT_EQ(IconOf(manager, Documents()), Filled(kBlue)) << ProfileOf(manager).name;
     EXPECT_EQ(IconOf(FileManager::kThunar, Documents()), Filled(kWhite));
     // Any other folder is a folder to both.
     std::filesystem::create_directory(At("plain"));
