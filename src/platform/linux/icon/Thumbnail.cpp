@@ -96,16 +96,35 @@ const char* PixbufFormat(const char* content_type)
     return found == formats.end() ? nullptr : found->second.c_str();
 }
 
-// B_OK where GIO, asked again for the thumbnail attributes of the file at `path`, gives
-// the same answer as `info`, which has no valid thumbnail: GIO takes a thumbnail it cannot
-// stat or open for none, and an entry's first bytes it cannot read for a type guessed by
-// the name, without a word, and one such failure makes the two answers differ (then
-// B_IO_ERROR). The status of a failed query.
-status_t ConfirmedWithoutThumbnail(const std::string& path, GFileInfo* info)
+// The folders of the thumbnail cache GIO looks in for a file's thumbnail and its failure
+// record, under $XDG_CACHE_HOME/thumbnails.
+constexpr const char* kCacheFolders[] = {"normal", "large", "x-large", "xx-large",
+                                         "fail/gnome-thumbnail-factory"};
+
+// B_OK where GIO's answer `info` for the file at `path`, which has no valid thumbnail,
+// stands: GIO takes a thumbnail or failure record it cannot stat or open for none, and an
+// entry's first bytes it cannot read for a type guessed by the name, without a word. Where
+// the cache holds no file of the entry's name (looked at through `files`) nothing was
+// passed over; where it holds one, GIO is asked again, and a second answer that differs
+// is B_IO_ERROR. The status of a failed look or query.
+status_t ConfirmedWithoutThumbnail(FileSystem& files, const std::string& path, GFileInfo* info)
 {
+    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+    const GChars uri(g_file_get_uri(file.get()));
+    const GChars md5(g_compute_checksum_for_string(G_CHECKSUM_MD5, uri.get(), -1));
+    bool cached = false;
+    for (const char* folder : kCacheFolders) {
+        const std::string name = std::string(g_get_user_cache_dir()) + "/thumbnails/" + folder +
+                                 "/" + md5.get() + ".png";
+        if (files.Access(name.c_str(), F_OK) == 0)
+            cached = true;
+        else if (errno != ENOENT && errno != ENOTDIR)
+            return StatusFromErrno(errno);
+    }
+    if (!cached)
+        return B_OK;
     static const std::string attributes =
         std::string(G_FILE_ATTRIBUTE_STANDARD_TYPE) + "," + kThumbnailAttributes;
-    const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     GError* failure = nullptr;
     const GObjectPtr<GFileInfo> again(g_file_query_info(
         file.get(), attributes.c_str(), G_FILE_QUERY_INFO_NOFOLLOW_SYMLINKS, nullptr, &failure));
@@ -304,7 +323,7 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
         return Decoded(files, cached, nullptr, kLargeThumbnailEdge, false, thumbnail);
-    if (const status_t confirmed = ConfirmedWithoutThumbnail(path, info); confirmed != B_OK)
+    if (const status_t confirmed = ConfirmedWithoutThumbnail(files, path, info); confirmed != B_OK)
         return confirmed;
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
