@@ -46,18 +46,18 @@ TEST_F(ReadFaultTest, EveryFailingReadLeavesTheEarlierPointFile)
 {
     if (!theme_cached_)
         GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    // Each is made by both: the theme's files and the thumbnail cache (the entry's name in
+    // each of its folders) are stat'ed by path.
     const struct {
         const char* what;
         Call call;
-        bool theme_only;  // only the theme's files are stat'ed by path
     } calls[] = {
-        {"lstat", Call::kLstat, false}, {"stat", Call::kStat, true}, {"open", Call::kOpen, false},
-        {"fstat", Call::kFstat, false}, {"read", Call::kRead, false},
+        {"lstat", Call::kLstat}, {"stat", Call::kStat}, {"open", Call::kOpen},
+        {"fstat", Call::kFstat}, {"read", Call::kRead},
     };
     const int errors[] = {EIO, EACCES, ENOMEM};
     const std::string earlier = "; an earlier point file\n";
     for (const std::string entry : {"report.txt", "halves.png"}) {
-        const bool themed = entry == "report.txt";
         entry_ref ref;
         ASSERT_EQ(get_ref_for_path((dir_ / entry).c_str(), &ref), B_OK);
         const std::string point_file = dir_ / (entry + ".trelvix");
@@ -74,7 +74,7 @@ TEST_F(ReadFaultTest, EveryFailingReadLeavesTheEarlierPointFile)
                 ASSERT_EQ(Convert(ref), B_OK) << entry << ": " << c.what;
             }
             const int count = files.fault.seen;
-            EXPECT_EQ(count > 0, themed || !c.theme_only) << entry << ": " << c.what;
+            EXPECT_GT(count, 0) << entry << ": " << c.what;
             for (int n = 1; n <= count; ++n) {
                 for (const int error : errors) {
                     PlantTypedFile(point_file, earlier, 0644);

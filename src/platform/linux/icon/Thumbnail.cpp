@@ -104,7 +104,7 @@ constexpr const char* kCacheFolders[] = {"normal", "large", "x-large", "xx-large
 // B_OK where GIO's answer `info` for the file at `path`, which has no valid thumbnail,
 // stands: GIO takes a thumbnail or failure record it cannot stat or open for none, and an
 // entry's first bytes it cannot read for a type guessed by the name, without a word. Where
-// the cache holds no file of the entry's name (looked at through `files`) nothing was
+// the cache holds no file of the entry's name (stat'ed through `files`) nothing was
 // passed over; where it holds one, GIO is asked again, and a second answer that differs
 // is B_IO_ERROR. The status of a failed look or query.
 status_t ConfirmedWithoutThumbnail(FileSystem& files, const std::string& path, GFileInfo* info)
@@ -116,7 +116,8 @@ status_t ConfirmedWithoutThumbnail(FileSystem& files, const std::string& path, G
     for (const char* folder : kCacheFolders) {
         const std::string name = std::string(g_get_user_cache_dir()) + "/thumbnails/" + folder +
                                  "/" + md5.get() + ".png";
-        if (files.Access(name.c_str(), F_OK) == 0)
+        struct stat st;
+        if (files.Stat(name.c_str(), &st) == 0)
             cached = true;
         else if (errno != ENOENT && errno != ENOTDIR)
             return StatusFromErrno(errno);

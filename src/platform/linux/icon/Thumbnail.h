@@ -47,7 +47,7 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string
 // that is too large, broken or not an image at all. The file and the cached thumbnail are
 // read through `files`; a failed open, fstat or read is its status. GIO takes a thumbnail
 // it cannot stat or open for none, without a word: where `info` has no valid thumbnail but
-// the cache holds a file of the entry's name (an access through `files`, whose failure is
+// the cache holds a file of the entry's name (a stat through `files`, whose failure is
 // its status), GIO is asked again, and a second answer that differs is B_IO_ERROR. Never
 // writes to the cache.
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
