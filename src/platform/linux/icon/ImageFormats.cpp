@@ -82,10 +82,8 @@ std::vector<std::string> LoadersCacheFormats(std::string_view bytes)
     int line_of_entry = 0;  // 1 on an entry's first line (its module), 2 on its second
     while (!bytes.empty()) {
         const std::size_t end = bytes.find('\n');
-        std::string_view line = bytes.substr(0, end);
+        const std::string_view line = bytes.substr(0, end);
         bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
         if (!line.empty() && line.front() == '#')
             continue;
         if (line.find_first_not_of(" \t") == std::string_view::npos) {
