@@ -115,6 +115,7 @@ TEST(IconCacheTest, AFieldThatLeadsOutsideIsRefused)
         {"pixel data of an unknown kind", WithU32(kWithPixels, 0x60, 1)},
         {"pixel data longer than the file", WithU32(kWithPixels, 0x64, 0xff20)},
         {"a GdkPixdata longer than its pixel data", WithU32(kWithPixels, 0x6c, 0x24)},
+        {"a GdkPixdata shorter than its own header", WithU32(kWithPixels, 0x6c, 0)},
         {"not a GdkPixdata", WithU32(kWithPixels, 0x68, 0x47646b51)},
         {"rows longer than the pixels", WithU32(kWithPixels, 0x74, 0x100)},
         {"a row wider than its stride", WithU32(kWithPixels, 0x78, 3)},
