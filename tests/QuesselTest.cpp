@@ -784,6 +784,7 @@ TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
         {"folder", "loaders.cache", {}},
         {"halves.png", home + "/cache/thumbnails", {}},
         {"report.txt", home + "/config", choose_dolphin},  // the lists, kdeglobals
+        {"report.txt", home + "/data/applications", {}},  // whether Dolphin is installed
     };
     const std::string earlier = "; an earlier point file\n";
     const std::string log = dir_ / "calls";
