@@ -5,7 +5,7 @@ swapped in a wrong icon.
 Usage: read_faults.py BUILD_DIR [--jobs N] [--theme NAME] [--manager DESKTOP_ID]
                       [--desktop NAME] [--cached-thumbnail]
 
-For a text file and a 64 px PNG in a scratch home (scratch_home.py, GTK's settings naming
+For a text file, one whose name gives no type, and a 64 px PNG in a scratch home (scratch_home.py, GTK's settings naming
 the theme), one run without a fault writes the good point file and lists every call the
 preloaded library (tests/ReadFaults.cpp) counts; then one run for each call, that call
 failing with EIO, over an earlier point file. A run must either write the good point file
@@ -141,7 +141,9 @@ def main():
         name_icon_theme(env, args.theme)
         name_folder_opener(env, args.manager)
         swapped = 0
+        # "notes" has no name GIO knows: its type comes from its first bytes.
         for name, make in (("report.txt", lambda p: open(p, "w").write("a report\n")),
+                           ("notes", lambda p: open(p, "w").write("some notes\n")),
                            ("square.png", lambda p: write_png(
                                p, 64, env["XDG_CACHE_HOME"] if args.cached_thumbnail else None))):
             swapped += one_entry(args, home, env, name, make)[1]

@@ -734,8 +734,8 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
 // themselves, and the program's own of the same files, made to fail with EIO one at a
 // time by a preloaded library: GTK passes over a theme folder or an index it cannot read,
 // gdk-pixbuf over its list of loaders (the SVG folder icon then not found), GIO over a
-// cached thumbnail it cannot stat or open, GLib's key files over a settings file or MIME
-// applications list, each without a word. A run either converts the entry as a run
+// cached thumbnail it cannot stat or open or an entry's first bytes it cannot read, GLib's
+// key files over a settings file or MIME applications list, each without a word. A run either converts the entry as a run
 // without a fault does or leaves the earlier point file.
 TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
 {
@@ -750,6 +750,7 @@ TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
     const std::string work = dir_ / "work";
     std::filesystem::create_directories(work + "/folder");
     std::ofstream(work + "/report.txt") << "a report\n";
+    std::ofstream(work + "/notes") << "some notes\n";
     ASSERT_TRUE(SavePicture(Halves(64, 64, 0xff0000, 0x0000ff).get(), work + "/halves.png", "png"));
     // Its cached thumbnail is green, so a picture made from the image instead shows.
     ASSERT_NE(CacheThumbnail(kNormalThumbnails, work + "/halves.png",
@@ -783,6 +784,7 @@ TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
         {"report.txt", home + "/config", {}},  // GTK's settings.ini
         {"folder", "loaders.cache", {}},
         {"halves.png", home + "/cache/thumbnails", {}},
+        {"notes", work + "/notes", {}},  // a name without a type: GIO reads the first bytes
         {"report.txt", home + "/config", choose_dolphin},  // the lists, kdeglobals
         {"report.txt", home + "/data/applications", {}},  // whether Dolphin is installed
     };

@@ -1,7 +1,12 @@
 // EntryQuery.cpp: the attributes of an entry's query, in the four forms it takes.
 #include "platform/linux/icon/EntryQuery.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
 #include <string>
+
+#include "platform/linux/FileSystem.h"
 
 #include "platform/linux/icon/CustomIcon.h"
 #include "platform/linux/icon/ShownThumbnail.h"
@@ -15,7 +20,55 @@ constexpr char kEntryAttributes[] = G_FILE_ATTRIBUTE_STANDARD_ICON
     "," G_FILE_ATTRIBUTE_STANDARD_TYPE "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE
     "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
 
+// As many of a file's first bytes as GIO reads to tell its type by its content.
+constexpr std::size_t kSniffBytes = 4096;
+
+// Reads up to kSniffBytes of the regular file at `path` (following a link) through `files`
+// into `bytes`, never blocking on an open: the status of a failed open, fstat or read;
+// B_BAD_TYPE for what is no longer a regular file.
+status_t FirstBytes(FileSystem& files, const char* path, std::string* bytes)
+{
+    const int fd = files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0);
+    if (fd < 0)
+        return StatusFromErrno(errno);
+    struct stat st;
+    status_t status = files.Fstat(fd, &st) != 0 ? StatusFromErrno(errno)
+                      : S_ISREG(st.st_mode)    ? B_OK
+                                               : B_BAD_TYPE;
+    bytes->assign(kSniffBytes, '\0');
+    std::size_t done = 0;
+    while (status == B_OK && done < bytes->size()) {
+        const ssize_t got = files.Read(fd, bytes->data() + done, bytes->size() - done);
+        if (got < 0 && errno != EINTR)
+            status = StatusFromErrno(errno);
+        else if (got == 0)
+            break;
+        else if (got > 0)
+            done += std::size_t(got);
+    }
+    files.Close(fd);
+    bytes->resize(done);
+    return status;
+}
+
 }  // namespace
+
+status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info)
+{
+    if (g_file_info_get_file_type(info) != G_FILE_TYPE_REGULAR)
+        return B_OK;
+    const GChars name(g_path_get_basename(path));
+    gboolean uncertain = FALSE;
+    const GChars by_name(g_content_type_guess(name.get(), nullptr, 0, &uncertain));
+    if (!uncertain)
+        return B_OK;
+    std::string bytes;
+    if (const status_t read = FirstBytes(files, path, &bytes); read != B_OK)
+        return read;
+    const GChars sniffed(g_content_type_guess(
+        name.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr));
+    return g_strcmp0(sniffed.get(), g_file_info_get_content_type(info)) == 0 ? B_OK : B_IO_ERROR;
+}
 
 bool OneQuery(const struct stat& entry, const std::string& preference)
 {

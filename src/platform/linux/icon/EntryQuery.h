@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/SupportDefs.h"
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/FileManagers.h"
 
@@ -24,3 +25,10 @@ bool OneQuery(const struct stat& entry, const std::string& preference);
 // its thumbnail needs (kThumbnailAttributes). The status of a failed query (Queried).
 status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnail,
                    GObjectPtr<GFileInfo>* info);
+
+// B_OK where GIO's content type in `info` (EntryInfo's answer for the entry at `path`)
+// stands. Where the name alone does not tell a regular file's type, GIO reads its first
+// bytes, and takes a failed open or read for a file to be typed by its name, without a
+// word: so the same bytes are read again through `files` and typed as GIO types them; a
+// type that differs is B_IO_ERROR, a failed read its status.
+status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info);

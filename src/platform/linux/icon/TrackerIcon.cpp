@@ -212,6 +212,8 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
             queried != B_OK)
             return queried;
     }
+    if (const status_t typed = CheckSniffedType(files, path, info.get()); typed != B_OK)
+        return typed;
     CustomIcon custom;
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
