@@ -735,8 +735,8 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
 // time by a preloaded library: GTK passes over a theme folder or an index it cannot read,
 // gdk-pixbuf over its list of loaders (the SVG folder icon then not found), GIO over a
 // cached thumbnail it cannot stat or open or an entry's first bytes it cannot read, GLib's
-// key files over a settings file or MIME applications list, each without a word. A run either converts the entry as a run
-// without a fault does or leaves the earlier point file.
+// key files over a settings file or MIME applications list, each without a word. A run
+// either converts the entry as a run without a fault does or leaves the earlier point file.
 TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
 {
     FixtureTheme theme;
@@ -817,7 +817,8 @@ TEST_F(QuesselTest, NoFailedReadOfTheThemeLoadersOrThumbnailsSwapsTheIcon)
             const std::size_t at = run_calls.find(failed);
             const std::string call = at == std::string::npos ? "none" :
                 run_calls.substr(at, run_calls.find('\n', at) - at);
-            EXPECT_TRUE(left == good || left == earlier) << c.entry << ": call " << call << " failed";
+            EXPECT_TRUE(left == good || left == earlier)
+                << c.entry << ": call " << call << " failed";
         }
     }
 }

@@ -229,8 +229,9 @@ TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
     g_object_unref(stripes);
     const MappedIcon centres = Filled(PaletteIndex(60, 60, 60, 255));
     EXPECT_EQ(IconOf(FileManager::kNautilus, At("stripes.png")), centres);
-    for (const FileManager other : {FileManager::kThunar, FileManager::kDolphin, FileManager::kPcmanfm,
-                                    FileManager::kPcmanfmQt, FileManager::kNemo, FileManager::kCaja})
+    for (const FileManager other :
+         {FileManager::kThunar, FileManager::kDolphin, FileManager::kPcmanfm,
+          FileManager::kPcmanfmQt, FileManager::kNemo, FileManager::kCaja})
         EXPECT_NE(IconOf(other, At("stripes.png")), centres) << ProfileOf(other).name;
 }
 
@@ -267,7 +268,8 @@ TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
         {FileManager::kCaja, kCyan},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(IconOf(c.manager, At("app.desktop")), Filled(c.colour)) << ProfileOf(c.manager).name;
+        EXPECT_EQ(IconOf(c.manager, At("app.desktop")), Filled(c.colour))
+            << ProfileOf(c.manager).name;
     // To PCManFM an icon named by its path is not read: the type's icon stays.
     EXPECT_EQ(IconOf(FileManager::kPcmanfm, At("path.desktop")), Filled(kCyan));
     EXPECT_EQ(IconOf(FileManager::kPcmanfmQt, At("path.desktop")), Filled(kCyan));

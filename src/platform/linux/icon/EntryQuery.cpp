@@ -55,7 +55,8 @@ status_t FirstBytes(FileSystem& files, const char* path, std::string* bytes)
 
 status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info)
 {
-    if (g_file_info_get_file_type(info) != G_FILE_TYPE_REGULAR)
+    // GIO reads nothing of an empty file, which it takes for plain text.
+    if (g_file_info_get_file_type(info) != G_FILE_TYPE_REGULAR || g_file_info_get_size(info) == 0)
         return B_OK;
     const GChars name(g_path_get_basename(path));
     gboolean uncertain = FALSE;

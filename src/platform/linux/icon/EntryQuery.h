@@ -27,8 +27,8 @@ status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnai
                    GObjectPtr<GFileInfo>* info);
 
 // B_OK where GIO's content type in `info` (EntryInfo's answer for the entry at `path`)
-// stands. Where the name alone does not tell a regular file's type, GIO reads its first
-// bytes, and takes a failed open or read for a file to be typed by its name, without a
-// word: so the same bytes are read again through `files` and typed as GIO types them; a
-// type that differs is B_IO_ERROR, a failed read its status.
+// stands. Where the name alone does not tell a non-empty regular file's type, GIO reads
+// its first bytes, and takes a failed open or read for a file to be typed by its name,
+// without a word: so the same bytes are read again through `files` and typed as GIO types
+// them; a type that differs is B_IO_ERROR, a failed read its status.
 status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info);

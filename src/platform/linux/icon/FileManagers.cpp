@@ -214,12 +214,13 @@ status_t ChooseFileManager(FileManager* manager)
     if (const status_t read = ChosenFolderOpener(Files(), XdgFoldersOfProcess(), desktops, &chosen);
         read != B_OK)
         return read;
+    const FileManager fallback = desktop.value_or(FileManager::kNautilus);
     if (chosen)
-        *manager = FileManagerOfApplication(*chosen).value_or(desktop.value_or(FileManager::kNautilus));
+        *manager = FileManagerOfApplication(*chosen).value_or(fallback);
     else if (desktop)
         *manager = *desktop;
     else
-        *manager = FileManagerOfApplication(DefaultFolderApplication()).value_or(FileManager::kNautilus);
+        *manager = FileManagerOfApplication(DefaultFolderApplication()).value_or(fallback);
     return B_OK;
 }
 

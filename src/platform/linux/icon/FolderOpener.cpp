@@ -93,7 +93,8 @@ status_t NamedOpeners(FileSystem& files, const std::string& list, std::vector<st
 {
     openers->clear();
     std::string bytes;
-    if (const status_t read = ReadSmallFile(files, list.c_str(), kMaxListBytes, bytes); read != B_OK)
+    if (const status_t read = ReadSmallFile(files, list.c_str(), kMaxListBytes, bytes);
+        read != B_OK)
         return Absent(read) ? B_OK : read;
     const std::unique_ptr<GKeyFile, decltype(&g_key_file_free)> key_file(g_key_file_new(),
                                                                          &g_key_file_free);

@@ -143,8 +143,9 @@ private:
         const std::uint64_t pixdata = offset + std::uint64_t(8);
         std::uint32_t magic = 0, own_length = 0, type = 0, stride = 0, width = 0, height = 0;
         if (!U32(pixdata, &magic) || magic != 0x47646b50 || !U32(pixdata + 4, &own_length) ||
-            own_length > length || own_length < kPixdataHeader || !U32(pixdata + 8, &type) || !U32(pixdata + 12, &stride) ||
-            !U32(pixdata + 16, &width) || !U32(pixdata + 20, &height))
+            own_length > length || own_length < kPixdataHeader || !U32(pixdata + 8, &type) ||
+            !U32(pixdata + 12, &stride) || !U32(pixdata + 16, &width) ||
+            !U32(pixdata + 20, &height))
             return false;
         const std::uint32_t channels = (type & 0xff) == kPixdataRgb ? 3 : (type & 0xff) == kPixdataRgba ? 4 : 0;
         const bool raw_bytes = (type & ~std::uint32_t(0xff)) == (kPixdataRaw | kPixdataEightBits);

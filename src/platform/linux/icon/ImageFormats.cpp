@@ -27,7 +27,9 @@ std::string_view FirstQuoted(std::string_view line)
     if (open == std::string_view::npos)
         return {};
     const std::size_t close = line.find('"', open + 1);
-    return close == std::string_view::npos ? std::string_view{} : line.substr(open + 1, close - open - 1);
+    if (close == std::string_view::npos)
+        return {};
+    return line.substr(open + 1, close - open - 1);
 }
 
 // The loaders cache gdk-pixbuf reads: GDK_PIXBUF_MODULE_FILE, else the one in the folder
@@ -65,7 +67,8 @@ status_t Check(FileSystem& files)
     if (path.empty())
         return B_OK;
     std::string bytes;
-    if (const status_t read = ReadSmallFile(files, path.c_str(), kMaxCacheBytes, bytes); read != B_OK)
+    if (const status_t read = ReadSmallFile(files, path.c_str(), kMaxCacheBytes, bytes);
+        read != B_OK)
         return read == StatusFromErrno(ENOENT) || read == StatusFromErrno(ENOTDIR) ? B_OK : read;
     const std::vector<std::string> listed = LoadersCacheFormats(bytes);
     return std::all_of(listed.begin(), listed.end(),

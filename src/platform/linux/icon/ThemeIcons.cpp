@@ -67,7 +67,8 @@ status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
 {
     GtkIconTheme* theme = FileManagerIconTheme();
     if (names != nullptr) {
-        if (const status_t found = LookUpIcon(theme, names, kIconSize, info); found != B_OK || *info)
+        const status_t found = LookUpIcon(theme, names, kIconSize, info);
+        if (found != B_OK || *info)
             return found;
     }
     return LookUpNamedIcon(theme, kind == IconKind::kFolder ? "folder" : "application-x-generic",
