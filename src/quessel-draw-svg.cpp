@@ -1,9 +1,11 @@
 // quessel-draw-svg: draws one untrusted vector image (SVG) for quessel, in a process of its
 // own that quessel kills past its time (platform/linux/icon/SvgDrawing.h). Not for users:
-// `quessel-draw-svg icon|thumbnail FORMAT`, the image's bytes on standard input, the
+// `quessel-draw-svg icon|thumbnail FORMAT PARENT`, the image's bytes on standard input, the
 // picture on standard output (platform/linux/icon/SvgDrawingProtocol.h).
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -133,13 +135,26 @@ status_t DrawnThumbnail(const std::string& bytes, const char* format, GObjectPtr
     return *picture ? B_OK : B_NO_MEMORY;
 }
 
+// Ends this process with the thread that started it: a helper of a killed quessel would
+// otherwise draw on until its own limits stop it. A parent gone before the death signal
+// was asked for (the helper is then another process's child) ends it at once.
+void EndWithParent(const char* parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (std::to_string(getppid()) != parent)
+        raise(SIGKILL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc != 4)
+        return 2;
+    EndWithParent(argv[3]);
     Limit();
     std::string bytes;
-    if (argc != 3 || !ReadInput(bytes))
+    if (!ReadInput(bytes))
         return 2;
     GObjectPtr<GdkPixbuf> picture;
     const bool icon = std::strcmp(argv[1], kFitIcon) == 0;

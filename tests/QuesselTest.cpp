@@ -9,7 +9,9 @@
 #include <regex>
 #include <sstream>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "support/ExpectedConversion.h"
@@ -17,6 +19,7 @@
 #include "support/Mount.h"
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
+#include "support/SvgBomb.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"
 
@@ -727,6 +730,100 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
         EXPECT_EQ(TypeOf(point_file), "text/plain") << error;
         EXPECT_EQ(Listing(dir_.Path()), before) << error;
     }
+}
+
+// The SVG drawing helpers `pid` has started and that still run.
+std::vector<pid_t> SvgHelpersOf(pid_t pid)
+{
+    std::vector<pid_t> helpers;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name.starts_with("quessel-draw"))
+                helpers.push_back(child);
+        }
+    }
+    return helpers;
+}
+
+// A batch with an SVG whose drawing never ends in its time, its thumbnail drawn by the
+// helper, in a scratch home.
+class SvgHelperTest : public QuesselTest {
+protected:
+    SvgHelperTest()
+    {
+        std::ofstream(dir_ / "bomb.svg") << SvgBomb();
+        for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            options_.environment.push_back(std::string(variable) + "=" + home_.Path());
+        options_.environment.push_back("XDG_CACHE_HOME=" + home_ / "cache");
+        options_.time_limit = std::chrono::seconds(60);
+        PlantTypedFile(point_file_, earlier_, 0644);
+    }
+
+    TempDir home_;
+    const std::string point_file_ = dir_ / "bomb.svg.trelvix";
+    const std::string earlier_ = "; an earlier point file\n";
+};
+
+// Only the helper's own time, run out, gives the icon of an image drawn too long; a
+// helper killed from outside mid-drawing fails the conversion, and the earlier point file
+// stays.
+TEST_F(SvgHelperTest, AHelperKilledFromOutsideKeepsTheEarlierPointFile)
+{
+    for (const bool killed_from_outside : {false, true}) {
+        PlantTypedFile(point_file_, earlier_, 0644);
+        bool killed = false;
+        options_.each_tick = [&](pid_t pid) {
+            for (const pid_t helper : SvgHelpersOf(pid))
+                killed = kill(helper, SIGKILL) == 0;
+            return !killed && killed_from_outside;
+        };
+        const RunResult run = RunQuessel({"bomb.svg"}, options_);
+        EXPECT_EQ(killed, killed_from_outside);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        if (killed_from_outside) {
+            EXPECT_EQ(run.out, "ArgvReceived() on bomb.svg\n");
+            EXPECT_EQ(Read(point_file_), earlier_);
+        } else {
+            EXPECT_NE(run.out.find("Got the icon."), std::string::npos) << "the image's type icon";
+            EXPECT_NE(Read(point_file_), earlier_);
+        }
+    }
+}
+
+// A helper ends with the quessel that started it, killed mid-drawing: this test, taking
+// the orphan as a subreaper, sees it killed (SIGKILL) rather than run on until its own
+// processor time limit (SIGXCPU) ends it.
+TEST_F(SvgHelperTest, AHelperEndsWithAKilledQuessel)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    pid_t helper = -1;
+    int ticks_drawing = 0;
+    options_.each_tick = [&](pid_t pid) {
+        const std::vector<pid_t> helpers = SvgHelpersOf(pid);
+        if (helpers.empty())
+            return true;
+        helper = helpers.front();
+        // Past its start (a helper whose parent is gone by then ends at once, by design).
+        if (++ticks_drawing < 30)
+            return true;
+        kill(pid, SIGKILL);
+        return false;
+    };
+    const RunResult run = RunQuessel({"bomb.svg"}, options_);
+    ASSERT_GT(helper, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_EQ(run.status, -1);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(Read(point_file_), earlier_);
 }
 
 TEST_F(QuesselTest, GLibPrintsNothingOnStandardError)

@@ -124,21 +124,31 @@ TEST(SvgDrawingTest, AHelperThatDoesNotAnswerIsAStatusNeverAPicture)
         const char* script;  // null: no helper there
         status_t ran, drawn;
     } cases[] = {
-        {"missing", nullptr, B_ENTRY_NOT_FOUND, B_IO_ERROR},
+        {"missing", nullptr, B_ENTRY_NOT_FOUND, B_ERROR},
+        // Only the wall time, once passed, stands for an image drawn too long.
         {"waits without working", "exec sleep 60", B_OK, StatusFromErrno(ETIMEDOUT)},
-        {"stopped for its processor time", "kill -XCPU $$", B_OK, StatusFromErrno(ETIMEDOUT)},
-        {"fails", "exit 1", B_OK, B_IO_ERROR},
-        {"answers noise", "echo noise >&2; echo noise", B_OK, B_IO_ERROR},
+        // Any other end is the helper's failure, whatever the image would give.
+        {"killed from outside", "kill -KILL $$", B_ERROR, B_ERROR},
+        {"ended by a processor time signal it did not earn", "kill -XCPU $$", B_ERROR, B_ERROR},
+        {"crashes", "kill -SEGV $$", B_ERROR, B_ERROR},
+        {"fails", "exit 1", B_ERROR, B_ERROR},
+        {"answers a failure but exits with another status",
+         "printf '\\363\\377\\377\\377\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'; exit 3",
+         B_ERROR, B_ERROR},
+        {"answers noise", "echo noise >&2; echo noise", B_ERROR, B_ERROR},
         {"answers a failure", "printf '\\363\\377\\377\\377\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'",
          B_OK, B_PERMISSION_DENIED},
+        {"answers a failure with more after it",
+         "printf '\\373\\377\\377\\377\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0more'",
+         B_ERROR, B_ERROR},
         {"draws larger than asked",
          "printf '\\0\\0\\0\\0\\041\\0\\0\\0\\041\\0\\0\\0\\004\\0\\0\\0'; head -c 4356 /dev/zero",
-         B_OK, B_IO_ERROR},
+         B_ERROR, B_ERROR},
         {"draws taller than asked",
          "printf '\\0\\0\\0\\0\\001\\0\\0\\0\\041\\0\\0\\0\\004\\0\\0\\0'; head -c 132 /dev/zero",
-         B_OK, B_IO_ERROR},
+         B_ERROR, B_ERROR},
         {"answers short", "printf '\\0\\0\\0\\0\\040\\0\\0\\0\\040\\0\\0\\0\\004\\0\\0\\0'; head -c 4095 /dev/zero",
-         B_OK, B_IO_ERROR},
+         B_ERROR, B_ERROR},
     };
     const CapturedStderr stderr_text;
     for (const auto& c : cases) {
@@ -152,9 +162,7 @@ TEST(SvgDrawingTest, AHelperThatDoesNotAnswerIsAStatusNeverAPicture)
         GObjectPtr<GdkPixbuf> picture;
         status_t drawn = B_OK;
         EXPECT_EQ(DrawSvg(Halves("16", "16"), SvgFit::kIcon, nullptr, &picture, &drawn), c.ran) << c.what;
-        if (c.ran == B_OK) {
-            EXPECT_EQ(drawn, c.drawn) << c.what;
-        }
+        EXPECT_EQ(drawn, c.drawn) << c.what;
         EXPECT_FALSE(picture) << c.what;
     }
     UseSvgHelper({});
