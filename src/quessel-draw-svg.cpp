@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -22,30 +23,37 @@
 #include "platform/linux/icon/ThumbnailFit.h"
 #include "point/PointFormat.h"
 
-// Built with the address sanitizer (GCC says so with a macro, Clang with a feature test).
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAWN_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAWN_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
+
+// The address space the helper may have: the drawing's bound. A sanitizer's shadow memory
+// (kDrawnWithShadowMemory), terabytes reserved before main, is far over any such bound, so
+// there the bound comes on top of what is mapped already, twice over for the sanitizer's
+// own bookkeeping of what the drawing allocates; unbounded where the size mapped cannot be
+// read.
+rlim_t AddressSpace()
+{
+    if (!kDrawnWithShadowMemory)
+        return kDrawingAddressSpace;
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    unsigned long long pages = 0;
+    const bool read = statm != nullptr && std::fscanf(statm, "%llu", &pages) == 1;
+    if (statm != nullptr)
+        std::fclose(statm);
+    if (!read)
+        return RLIM_INFINITY;
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + 2 * kDrawingAddressSpace;
+}
 
 // Limits set before any untrusted byte is read. librsvg draws some filters on a pool of
 // threads, one a processor: held to one, a drawing costs one processor at most and its
-// processor time follows its wall time. The address space is left to the sanitizers,
-// whose shadow memory needs far more than any limit.
+// processor time follows its wall time.
 void Limit()
 {
     setenv("RAYON_NUM_THREADS", "1", 1);
     const rlimit cpu{kDrawingCpuSeconds, kDrawingCpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(DRAWN_UNDER_ASAN)
-    const rlimit memory{kDrawingAddressSpace, kDrawingAddressSpace};
+    const rlimit memory{AddressSpace(), AddressSpace()};
     setrlimit(RLIMIT_AS, &memory);
-#endif
 }
 
 // The whole of standard input, at most the vector byte bound; false past it or on failure.

@@ -9,10 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/linux/icon/SvgDrawingProtocol.h"
 #include "support/Files.h"
+#include "support/SvgBomb.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -93,6 +98,50 @@ TEST(SvgDrawingTest, NoLoaderOfTheProcessDrawsAVectorImage)
     gdk_pixbuf_loader_write(loader.get(), reinterpret_cast<const guchar*>(svg.data()), svg.size(), nullptr);
     gdk_pixbuf_loader_close(loader.get(), nullptr);
     EXPECT_EQ(gdk_pixbuf_loader_get_pixbuf(loader.get()), nullptr);
+}
+
+// The address space limit, in bytes, of a drawing helper this process runs, once it has
+// set one; 0 where none was seen within `tries` looks.
+unsigned long long HelpersAddressSpaceLimit(int tries)
+{
+    for (int tried = 0; tried < tries; ++tried, usleep(1000)) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream children(task.path() / "children");
+            for (pid_t child; children >> child;) {
+                const std::string proc = "/proc/" + std::to_string(child);
+                if (!Read(proc + "/comm").starts_with("quessel-draw"))
+                    continue;
+                std::istringstream limits(Read(proc + "/limits"));
+                for (std::string line; std::getline(limits, line);) {
+                    unsigned long long soft = 0;
+                    if (line.starts_with("Max address space") &&
+                        std::sscanf(line.c_str() + 17, "%llu", &soft) == 1)
+                        return soft;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// The helper bounds its address space while it draws: to the drawing's bound, and in a
+// build whose sanitizer reserves terabytes of shadow memory, to that bound on top of the
+// shadow, so that the sanitized helper still draws (the tests above) within a bound.
+TEST(SvgDrawingTest, TheHelperDrawsWithinAnAddressSpaceBound)
+{
+    unsigned long long limit = 0;
+    std::thread look([&limit] { limit = HelpersAddressSpaceLimit(1500); });
+    GObjectPtr<GdkPixbuf> picture;
+    status_t drawn = B_OK;
+    EXPECT_EQ(DrawSvg(SvgBomb(), SvgFit::kIcon, nullptr, &picture, &drawn), B_OK);
+    look.join();
+    EXPECT_EQ(drawn, StatusFromErrno(ETIMEDOUT));
+    if (kDrawnWithShadowMemory) {
+        EXPECT_GT(limit, 1ULL << 40) << "over the shadow";
+    } else {
+        EXPECT_EQ(limit, 1ULL << 30);
+    }
 }
 
 // Standard error (descriptor 2) goes to a file while this lives.

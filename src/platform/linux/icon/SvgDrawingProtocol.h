@@ -36,3 +36,15 @@ inline constexpr int kDrawingMilliseconds = 2000;
 // first) and of the bytes bound. Drawing a real icon or a megabyte SVG maps far less.
 inline constexpr rlim_t kDrawingCpuSeconds = 3;
 inline constexpr rlim_t kDrawingAddressSpace = rlim_t(1) << 30;
+
+// Whether this is a build with a sanitizer that reserves shadow memory before main, the
+// address or the thread sanitizer (GCC says so with a macro, Clang with a feature test),
+// whose helper bounds its address space on top of that memory.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+inline constexpr bool kDrawnWithShadowMemory = true;
+#elif defined(__has_feature)
+inline constexpr bool kDrawnWithShadowMemory =
+    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+inline constexpr bool kDrawnWithShadowMemory = false;
+#endif
