@@ -40,6 +40,14 @@ constexpr std::size_t kMaxAhead = 32;
 constexpr off_t kWorthAheadOnFewCores = 16 * 1024;
 constexpr off_t kWorthAhead = 1024;
 constexpr std::size_t kManyCores = 4;
+// A vector image is worth it whatever its size: its drawing costs a helper's start (some
+// 20 ms, SvgDrawing.h) and, for a hostile one, the helper's whole time, which workers
+// then wait out side by side rather than the loop's thread one after another.
+bool IsVectorName(const std::string& path)
+{
+    return path.ends_with(".svg") || path.ends_with(".svgz");
+}
+
 // How many entries past the one the loop's thread is on are looked at for those worth it.
 constexpr std::size_t kLookAhead = 2 * kMaxAhead;
 
@@ -353,7 +361,8 @@ void ThumbnailsAhead::Pool::Fill()
             break;
         }
         ++looked;
-        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < worth_ahead)
+        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (st.st_size < worth_ahead && !IsVectorName(text)))
             continue;
         if (std::string path = EntryPath(text, &last_folder); !path.empty()) {
             given[filled++ % window] = std::move(path);
@@ -468,7 +477,7 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
     if (ShownEntry(files, path.c_str(), made->entry, profile, &shown) != B_OK ||
         ThumbnailSource(shown, {profile, preference, remote}, &info,
                         made->one_query ? made->entry_info.get() : nullptr) != B_OK ||
-        !info || IsVectorImage(info.get()))
+        !info)
         return made;
     GObjectPtr<GdkPixbuf> thumbnail;
     if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
