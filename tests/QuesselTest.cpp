@@ -732,6 +732,49 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
     }
 }
 
+// Under a memory limit where a batch without thumbnail workers completes, a batch with
+// them (as many as the program starts) completes with the same bytes: the workers are
+// held to what the limit leaves room for. Without that, glibc's arena for each worker
+// and their pictures decoded side by side ran out of a 150,000 KiB address space.
+TEST_F(QuesselTest, UnderAMemoryLimitABatchWithWorkersCompletesAsOneWithout)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is far over the limit";
+#endif
+    std::vector<std::string> batch;
+    for (int i = 0; i < 60; ++i) {
+        batch.push_back("photo" + std::to_string(i) + (i % 2 ? ".jpg" : ".png"));
+        const GObjectPtr<GdkPixbuf> photo = Photo(300 + 47 * i, 200 + 31 * i, std::uint32_t(i));
+        ASSERT_TRUE(SavePicture(photo.get(), dir_ / batch.back(), i % 2 ? "jpeg" : "png"));
+    }
+    const TempDir home;
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        options_.environment.push_back(std::string(variable) + "=" + home.Path());
+    options_.time_limit = std::chrono::seconds(60);
+    RunOptions plain = options_;
+    plain.environment.push_back("QUESSEL_THUMBNAIL_THREADS=0");
+    const RunResult without = RunQuessel(batch, plain);
+    ASSERT_EQ(without.status, 0);
+    const std::map<std::string, std::string> expected = TakePointFiles(dir_.Path());
+    const struct {
+        const char* what;
+        rlim_t address_space, data;
+    } limits[] = {
+        {"ulimit -v 150000", 150000 * 1024, RLIM_INFINITY},
+        {"ulimit -d 150000", RLIM_INFINITY, 150000 * 1024},
+    };
+    for (const auto& limit : limits) {
+        for (RunOptions* options : {&plain, &options_}) {
+            options->address_space_limit = limit.address_space;
+            options->data_limit = limit.data;
+            const RunResult run = RunQuessel(batch, *options);
+            const bool workers = options == &options_;
+            EXPECT_EQ(run.status, 0) << limit.what << (workers ? ", with workers" : "");
+            EXPECT_TRUE(TakePointFiles(dir_.Path()) == expected) << limit.what << (workers ? ", with workers" : "");
+        }
+    }
+}
+
 // The SVG drawing helpers `pid` has started and that still run.
 std::vector<pid_t> SvgHelpersOf(pid_t pid)
 {

@@ -275,6 +275,32 @@ TEST_F(ThumbnailsAheadTest, SvgsOfAnySizeAreMadeAhead)
     SetLaunchArguments({});
 }
 
+// Memory limits hold the workers to those each limit leaves room for, the loop's thread
+// counted as one: a worker's share is the largest image's bytes (50,000,000) and pixels
+// (400,000,000), an arena (128 MiB) and its stack.
+TEST(WorkersWithinLimits, EachLimitLeavesRoomForWhatAWorkerMayTake)
+{
+    constexpr std::uint64_t kStack = 8 << 20;
+    constexpr std::uint64_t kEach = 450'000'000 + (136ULL << 20);
+    EXPECT_EQ(WorkerMemory(kStack), kEach);
+    const struct {
+        const char* what;
+        std::vector<MemoryLimit> limits;
+        std::size_t workers;
+    } cases[] = {
+        {"no limit", {}, 15},
+        {"ulimit -v 150000", {{150000 * 1024, 40 << 20}}, 0},
+        {"room for the loop's thread alone", {{(40 << 20) + kEach, 40 << 20}}, 0},
+        {"room for three more", {{(40 << 20) + 4 * kEach + 1, 40 << 20}}, 3},
+        {"the tighter limit", {{100 * kEach, kEach}, {(40 << 20) + 3 * kEach, 40 << 20}}, 2},
+        {"more than all", {{1000 * kEach, 0}}, 15},
+        {"used up", {{100 << 20, 100 << 20}}, 0},
+        {"over", {{100 << 20, 200 << 20}}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkersWithinLimits(15, c.limits, kStack), c.workers) << c.what;
+}
+
 TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithIt)
 {
     for (int i = 0; i < 4; ++i)

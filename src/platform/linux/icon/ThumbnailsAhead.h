@@ -76,13 +76,34 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
                 const FileManagerProfile& profile, const struct stat& entry, const Shown& shown,
                 GFileInfo* info);
 
+// A finite limit on this process's memory (the address space, RLIMIT_AS, or its data,
+// RLIMIT_DATA) and how much of it is in use, in bytes.
+struct MemoryLimit {
+    std::uint64_t limit = 0;
+    std::uint64_t used = 0;
+};
+
+// The most a thumbnail made ahead may take of either limit beyond a thread's stack of
+// `stack` bytes: the largest image a worker reads and decodes (its bytes and its pixels,
+// four bytes each, ImageBounds.h) and the malloc arena glibc makes for a thread (128 MiB
+// reserved while it is made).
+std::uint64_t WorkerMemory(std::uint64_t stack);
+
+// How many of `workers` the `limits` leave room for, each worker taking WorkerMemory of
+// every limit besides what is in use and what the loop's thread itself may take (as much
+// as a worker): so that a batch that completes without workers completes with them.
+std::size_t WorkersWithinLimits(std::size_t workers, const std::vector<MemoryLimit>& limits,
+                                std::uint64_t stack);
+
 // While it lives, the entries a launch message names (B_ARGV_RECEIVED's arguments after the
 // first, B_REFS_RECEIVED's refs) that are regular files large enough to be worth a worker's
 // time, or named as SVGs, are made ahead (MakeThumbnailAhead) in their order, each on one of a few worker
 // threads, at most twice as many cores ahead of the entry the loop's thread takes last
 // (TakeThumbnailMadeAhead), while the thumbnail cache is watched (ThumbnailCacheWatch).
 // Nothing starts for any other message, for a batch of one, on a single core, with
-// QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are never shown, or while a test has put a
+// QUESSEL_THUMBNAIL_THREADS=0, under memory limits that leave no room for a worker
+// (WorkersWithinLimits, with this process's limits and threads' default stack; none
+// under a finite limit where what is in use cannot be read), while thumbnails are never shown, or while a test has put a
 // file system of its own in. The workers only read and take no signal; each runs at most
 // one SVG drawing helper at a time, so no more helpers draw at once than the workers and
 // the loop's thread, about one a core. One lives on the loop's thread, at most one at a
