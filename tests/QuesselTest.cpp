@@ -264,7 +264,7 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
 // files are written under hidden names instead, over an earlier point file and fresh.
 TEST_F(QuesselTest, WithoutProcEveryEntryIsConverted)
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitized program reads its options and threads from /proc";
 #endif
     if (geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
@@ -638,6 +638,10 @@ TEST_F(BatchTest, AQuitSignalStopsTheBatchAfterTheEntryInProgress)
 
 TEST_F(BatchTest, AQuitSignalEndsABatchBlockedOnAReaderThatStoppedReading)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer holds a signal back from a thread blocked in a "
+                    "write the C library makes itself";
+#endif
     options_.unread_stdout = true;  // as `quessel ... | (sleep 100)`
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SignalWhen quit(signal, [](pid_t pid) {
