@@ -41,10 +41,14 @@ inline constexpr rlim_t kDrawingAddressSpace = rlim_t(1) << 30;
 // address or the thread sanitizer (GCC says so with a macro, Clang with a feature test),
 // whose helper bounds its address space on top of that memory.
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kDrawnWithShadowMemory = true;
+#define QUESSEL_SHADOW_MEMORY 1
 #elif defined(__has_feature)
-inline constexpr bool kDrawnWithShadowMemory =
-    __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUESSEL_SHADOW_MEMORY 1
+#endif
+#endif
+#if defined(QUESSEL_SHADOW_MEMORY)
+inline constexpr bool kDrawnWithShadowMemory = true;
 #else
 inline constexpr bool kDrawnWithShadowMemory = false;
 #endif
