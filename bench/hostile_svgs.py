@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
-"""Times a batch of hostile SVGs: each a small file whose drawing never ends within the
-drawing helper's time, so that each costs that whole time.
+"""Times batches that meet hostile SVGs: small files whose drawing never ends within the
+drawing helper's time, so that each drawing costs that whole time.
 
 Makes COUNT such SVGs (default 10) in a scratch folder and converts them in one batch,
 with the thumbnail workers as the program starts them and with none
-(QUESSEL_THUMBNAIL_THREADS=0), each RUNS times (default 3); prints the wall time of each
-run and their median. Run it on as many cores as measured, e.g. on 8:
+(QUESSEL_THUMBNAIL_THREADS=0); then COUNT text files under a theme whose text icon is such
+an SVG. Each batch runs RUNS times (default 3); prints the wall time of each run and
+their median. Run it on as many cores as measured, e.g. on 8:
 
     taskset -c 0-7 bench/hostile_svgs.py build/quessel 10 3
 
@@ -35,6 +36,25 @@ def svg_bomb():
     return svg + "</defs><use xlink:href='#a6'/></svg>\n"
 
 
+def hostile_theme(env):
+    """A theme of the scratch home, named in its settings, whose text icon is a bomb."""
+    theme = os.path.join(env["XDG_DATA_HOME"], "icons", "Hostile")
+    os.makedirs(os.path.join(theme, "32x32", "mimetypes"))
+    with open(os.path.join(theme, "index.theme"), "w", encoding="ascii") as f:
+        f.write("[Icon Theme]\nName=Hostile\nInherits=hicolor\nDirectories=32x32/mimetypes\n\n"
+                "[32x32/mimetypes]\nSize=32\nType=Fixed\n")
+    for name in ("text-x-generic", "text-plain"):
+        with open(os.path.join(theme, "32x32", "mimetypes", name + ".svg"), "w",
+                  encoding="ascii") as f:
+            f.write(svg_bomb())
+    name_icon_theme(env, "Hostile")
+
+
+def report(label, times):
+    shown = " ".join(f"{t:.2f}" for t in times)
+    print(f"{label}: {shown} s, median {statistics.median(times):.2f} s")
+
+
 def timed_run(program, entries, env, cwd):
     start = time.monotonic()
     subprocess.run([program, *entries], env=env, cwd=cwd, stdout=subprocess.DEVNULL, check=False)
@@ -62,9 +82,14 @@ def main():
             run_env.pop("QUESSEL_THUMBNAIL_THREADS", None)
             if threads is not None:
                 run_env["QUESSEL_THUMBNAIL_THREADS"] = threads
-            times = [timed_run(program, entries, run_env, root) for _ in range(runs)]
-            shown = " ".join(f"{t:.2f}" for t in times)
-            print(f"{label}: {shown} s, median {statistics.median(times):.2f} s")
+            report(label, [timed_run(program, entries, run_env, root) for _ in range(runs)])
+        texts = [f"note{i}.txt" for i in range(count)]
+        for name in texts:
+            with open(os.path.join(root, name), "w", encoding="ascii") as f:
+                f.write("a note\n")
+        hostile_theme(env)
+        report(f"{count} text files under a theme whose text icon is hostile",
+               [timed_run(program, texts, env, root) for _ in range(runs)])
     finally:
         shutil.rmtree(scratch)
 
