@@ -93,7 +93,8 @@ public:
                {"application-x-desktop", "#00ffff"},
                {"fixture-app", "#00ff00"},
                {"emblem-symbolic-link", "#ffff00"},
-               {"emblem-unreadable", "#00ffff"}});
+               {"emblem-unreadable", "#00ffff"},
+               {"emblem-readonly", "#996633"}});
         Theme("RulesParent", "hicolor", {{"folder-documents", "#ffffff"}});
         Theme("hicolor", "", {});
     }
@@ -193,6 +194,21 @@ TEST_F(FileManagerRules, LinksAndBrokenLinksAsEachDrawsThem)
     for (const auto& c : cases)
         EXPECT_EQ(IconOf(c.manager, At(c.entry)), c.expected)
             << ProfileOf(c.manager).name << " " << c.entry;
+}
+
+TEST_F(FileManagerRules, NemoLinkEmblemsInTheIconsCorners)
+{
+    // As Nemo 5.6.4 drew them at 32 px (screenshots under Mint-Y): the link's 16 px emblem
+    // at the bottom right; over a broken link also the read-only one at the top right and
+    // the unreadable one at the bottom left.
+    constexpr uint8 kBrown = 1 + 36 * 3 + 6 * 2 + 1;
+    const MappedIcon link = Painted(Filled(kRed), {16, 16, 32, 32}, kYellow);
+    const MappedIcon broken =
+        Painted(Painted(Painted(Filled(kMagenta), {16, 16, 32, 32}, kYellow), {16, 0, 32, 16},
+                        kBrown),
+                {0, 16, 16, 32}, kCyan);
+    EXPECT_EQ(IconOf(FileManager::kNemo, At("link")), link);
+    EXPECT_EQ(IconOf(FileManager::kNemo, At("broken")), broken);
 }
 
 TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)

@@ -40,12 +40,22 @@ constexpr unsigned kPcmanfmLinkPixels[] = {
     kG, kW, kW, kW, kW, kW, kW, kW, kW, kB,  //
     kB, kB, kB, kB, kB, kB, kB, kB, kB, kB,  //
 };
-constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}}};
+constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}, {}}};
 
 // KDE's file manager draws a link's emblem at 16 px in the icon's bottom right corner, one
 // pixel in, over a link and a broken link alike (Dolphin 22.12.3 under breeze); over a
 // thumbnail it is placed from the picture drawn (DolphinDrawing.h).
-constexpr Emblems kDolphinLink = {{{"emblem-symbolic-link", 16, 15, 15}, {}}};
+constexpr Emblems kDolphinLink = {{{"emblem-symbolic-link", 16, 15, 15}, {}, {}}};
+
+// Nemo draws emblems at 16 px in the icon's corners: a link's at the bottom right, and
+// over a broken link also the ones for a file it can neither write nor read, at the top
+// right and the bottom left (Nemo 5.6.4 under Mint-Y, whose emblems are Adwaita's).
+constexpr Emblem kNemoLink = {"emblem-symbolic-link", 16, 16, 16};
+constexpr Emblems kNemoBrokenLink = {{
+    kNemoLink,
+    {"emblem-readonly", 16, 16, 0},
+    {"emblem-unreadable", 16, 0, 16},
+}};
 
 // In FileManager's order. Each rule is as seen on the version named, at 32 px in its icon
 // view (Nautilus: its list view, the one with 32 px icons; Nemo: its "smaller" zoom level),
@@ -67,7 +77,7 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
     {.name = "Thunar",
      .measured_on = "4.18.4",
      .theme_source = ThemeSource::kGtk,
-     .link_emblems = {{kThunarLink, {}}},
+     .link_emblems = {{kThunarLink, {}, {}}},
      .broken_link_icon = nullptr,
      .broken_link_emblems = kThunarBrokenLink,
      .emblems_on_picture = false,
@@ -124,9 +134,9 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
     {.name = "Nemo",
      .measured_on = "5.6.4",
      .theme_source = ThemeSource::kGtk,
-     .link_emblems = kNoEmblems,
+     .link_emblems = {{kNemoLink, {}, {}}},
      .broken_link_icon = nullptr,
-     .broken_link_emblems = kNoEmblems,
+     .broken_link_emblems = kNemoBrokenLink,
      .emblems_on_picture = false,
      .special_folders = SpecialFolderIcons::kGio,
      .desktop_file_icons = false,

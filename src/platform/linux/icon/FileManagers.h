@@ -29,7 +29,7 @@ struct Emblem {
 };
 
 // The emblems over one icon, drawn in order.
-using Emblems = std::array<Emblem, 2>;
+using Emblems = std::array<Emblem, 3>;
 
 // How the home folder and the XDG special folders (Documents, Music, ...) are drawn.
 enum class SpecialFolderIcons {
