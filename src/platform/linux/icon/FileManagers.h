@@ -46,6 +46,9 @@ enum class ThumbnailFrame {
     // An opaque picture made smaller to fit inside a soft shadow 3 px wide that falls one
     // pixel low; one with transparent pixels drawn bare (see DolphinThumbnail).
     kSoftShadow,
+    // The picture on the cell's bottom edge, its shadow down its right side (see
+    // NemoThumbnail).
+    kDropShadow,
 };
 
 // How one file manager draws an entry's icon at 32 px, as measured on the version named.
