@@ -94,7 +94,8 @@ public:
                {"fixture-app", "#00ff00"},
                {"emblem-symbolic-link", "#ffff00"},
                {"emblem-unreadable", "#00ffff"},
-               {"emblem-readonly", "#996633"}});
+               {"emblem-readonly", "#996633"},
+               {"text-x-preview", "#999999"}});
         Theme("RulesParent", "hicolor", {{"folder-documents", "#ffffff"}});
         Theme("hicolor", "", {});
     }
@@ -209,6 +210,30 @@ TEST_F(FileManagerRules, NemoLinkEmblemsInTheIconsCorners)
                 {0, 16, 16, 32}, kCyan);
     EXPECT_EQ(IconOf(FileManager::kNemo, At("link")), link);
     EXPECT_EQ(IconOf(FileManager::kNemo, At("broken")), broken);
+}
+
+TEST_F(FileManagerRules, CajaDrawsTextFilesAsItsBlankPreviewPage)
+{
+    // Caja 1.26.1 under menta drew plain text, C source, a desktop file and a link to a
+    // text file as the blank page, an executable shell script as its type's icon.
+    constexpr uint8 kGrey = 1 + 36 * 3 + 6 * 3 + 3;
+    std::ofstream(At("script.txt")) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(At("script.txt").c_str(), 0755), 0);
+    const struct {
+        FileManager manager;
+        const char* entry;
+        MappedIcon expected;
+    } cases[] = {
+        {FileManager::kCaja, "a.txt", Filled(kGrey)},
+        {FileManager::kCaja, "link", Filled(kGrey)},
+        {FileManager::kCaja, "app.desktop", Filled(kGrey)},
+        {FileManager::kCaja, "script.txt", Filled(kRed)},
+        {FileManager::kCaja, "broken", Filled(kMagenta)},
+        {FileManager::kNautilus, "a.txt", Filled(kRed)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IconOf(c.manager, At(c.entry)), c.expected)
+            << ProfileOf(c.manager).name << " " << c.entry;
 }
 
 TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)

@@ -157,7 +157,8 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon = true,
      .custom_icon_name = true,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = false},
+     .thumbnails_scaled_at_centres = false,
+     .text_preview_icon = "text-x-preview"},
 }};
 
 struct KnownName {

@@ -86,6 +86,9 @@ struct FileManagerProfile {
     // folder the one its `.directory` names; a name the theme lacks shows the theme's
     // "unknown" icon.
     bool desktop_entry_icons = false;
+    // A text file that is not executable shows this theme icon, a blank page (where the
+    // theme has it): the page its text preview is drawn on, too small here for any text.
+    const char* text_preview_icon = nullptr;
 };
 
 // The profile of `manager`.

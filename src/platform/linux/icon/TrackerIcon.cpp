@@ -25,6 +25,7 @@
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/SpecialFolders.h"
+#include "platform/linux/icon/TextPreview.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/ShownThumbnail.h"
 #include "platform/linux/icon/ThumbnailsAhead.h"
@@ -151,6 +152,9 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
         if (GObjectPtr<GIcon> special = SpecialFolderIcon(path, names, profile))
             return special;
     }
+    if (GObjectPtr<GIcon> page = TextPreviewIcon(shown.st, g_file_info_get_content_type(info),
+                                                 profile, FileManagerIconTheme()))
+        return page;
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
         g_file_info_get_size(info) <= kMaxDesktopFileBytes) {
         if (GObjectPtr<GIcon> own = DesktopFileIcon(path, g_file_info_get_content_type(info)))
