@@ -236,6 +236,16 @@ TEST_F(FileManagerRules, CajaDrawsTextFilesAsItsBlankPreviewPage)
             << ProfileOf(c.manager).name << " " << c.entry;
 }
 
+TEST_F(FileManagerRules, AFifoTheThemeHasNoIconForIsAPlainDocument)
+{
+    // Thunar 4.18.4 under Adwaita, Nemo 5.6.4 under Mint-Y and Caja 1.26.1 under menta
+    // drew a FIFO, which none of those themes has an icon for, as the theme's
+    // text-x-generic.
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0644), 0);
+    for (const FileManager manager : {FileManager::kThunar, FileManager::kNemo, FileManager::kCaja})
+        EXPECT_EQ(IconOf(manager, At("pipe")), Filled(kRed)) << ProfileOf(manager).name;
+}
+
 TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
 {
     // Columns of 0, 40, 80 and 255, over and over: at a quarter of the size each pixel's

@@ -86,7 +86,8 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon = false,
      .custom_icon_name = false,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = false},
+     .thumbnails_scaled_at_centres = false,
+     .generic_file_icon = "text-x-generic"},
     {.name = "Dolphin",
      .measured_on = "22.12.3",
      .theme_source = ThemeSource::kKdeGlobals,
@@ -144,7 +145,8 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon_name = true,
      .thumbnail_link_targets = true,
      .thumbnails_scaled_at_centres = false,
-     .thumbnail_frame = ThumbnailFrame::kDropShadow},
+     .thumbnail_frame = ThumbnailFrame::kDropShadow,
+     .generic_file_icon = "text-x-generic"},
     {.name = "Caja",
      .measured_on = "1.26.1",
      .theme_source = ThemeSource::kGtk,
@@ -158,7 +160,8 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon_name = true,
      .thumbnail_link_targets = true,
      .thumbnails_scaled_at_centres = false,
-     .text_preview_icon = "text-x-preview"},
+     .text_preview_icon = "text-x-preview",
+     .generic_file_icon = "text-x-generic"},
 }};
 
 struct KnownName {

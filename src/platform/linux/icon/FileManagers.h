@@ -89,6 +89,9 @@ struct FileManagerProfile {
     // A text file that is not executable shows this theme icon, a blank page (where the
     // theme has it): the page its text preview is drawn on, too small here for any text.
     const char* text_preview_icon = nullptr;
+    // The icon of an entry that is not a folder when the theme has none of GIO's names for
+    // it (a FIFO, a socket, a device): none given, application-x-generic.
+    const char* generic_file_icon = nullptr;
 };
 
 // The profile of `manager`.
