@@ -77,6 +77,8 @@ struct FileManagerProfile {
     // (ScaledAtCentres); otherwise as gdk-pixbuf's bilinear scaling does.
     bool thumbnails_scaled_at_centres;
     ThumbnailFrame thumbnail_frame = ThumbnailFrame::kNone;
+    // A thumbnail's transparent pixels show a checkerboard (LayOverCheckerboard).
+    bool thumbnails_over_checkerboard = false;
     // Only images get a thumbnail: a cached one of another file (a PDF's, a video's) is
     // not shown.
     bool images_only_thumbnails = false;

@@ -100,5 +100,7 @@ status_t MadeThumbnail(FileSystem& files, const Shown& shown, const FileManagerP
         !profile.thumbnails_scaled_at_centres)
         return made;
     *thumbnail = ScaledAtCentres(thumbnail->get(), kIconSize);
+    if (*thumbnail && profile.thumbnails_over_checkerboard)
+        LayOverCheckerboard(thumbnail->get());
     return *thumbnail ? B_OK : B_NO_MEMORY;
 }
