@@ -341,6 +341,10 @@ TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
     EXPECT_STREQ(name.get(), "starred");
     // A picture that cannot be read gives way to the name.
     EXPECT_TRUE(custom_icon_of(with_missing.get(), nautilus).names);
+    // Caja 1.26.1 showed the picture but not the name (a text file named user-trash kept
+    // its page).
+    EXPECT_TRUE(custom_icon_of(with_picture.get(), ProfileOf(FileManager::kCaja)).picture);
+    EXPECT_FALSE(custom_icon_of(with_name.get(), ProfileOf(FileManager::kCaja)).names);
     // Thunar shows neither.
     const CustomIcon thunar = custom_icon_of(with_picture.get(), ProfileOf(FileManager::kThunar));
     EXPECT_FALSE(thunar.picture);
