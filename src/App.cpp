@@ -7,9 +7,36 @@
 #include "platform/InterfaceDefs.h"
 #include "platform/NodeInfo.h"
 #include "platform/OutputFile.h"
+#include "platform/PassedOver.h"
 #include "platform/Path.h"
 #include "platform/String.h"
 #include "point/IconSampler.h"
+
+namespace {
+
+// B_UNSUPPORTED is a point file written on a file system that keeps no types: written,
+// not passed over.
+bool PassedOver(status_t status)
+{
+    return status != B_OK && status != B_UNSUPPORTED;
+}
+
+// Tells a user who asks why the entry got no point file.
+void ReportFailure(const char* entry, status_t status)
+{
+    if (PassedOver(status))
+        ReportPassedOver(entry, status);
+}
+
+void ReportFailure(const entry_ref& ref, status_t status)
+{
+    if (!PassedOver(status))
+        return;
+    const BPath path(&ref);
+    ReportPassedOver(path.InitCheck() == B_OK ? path.Path() : ref.name.c_str(), status);
+}
+
+}  // namespace
 
 QuesselApp::QuesselApp()
     : BApplication("application/x-vnd.kestrune.quessel")
@@ -29,8 +56,8 @@ void QuesselApp::ArgvReceived(int32 argc, char** argv)
     for (int32 i = 1; i < argc && !QuitSignalReceived(); ++i) {
         std::printf("ArgvReceived() on %s\n", argv[i]);
         entry_ref ref;
-        if (get_ref_for_path(argv[i], &ref) == B_OK)
-            MakeTrelvix(ref);
+        const status_t resolved = get_ref_for_path(argv[i], &ref);
+        ReportFailure(argv[i], resolved == B_OK ? MakeTrelvix(ref) : resolved);
     }
     PostMessage(B_QUIT_REQUESTED);
 }
@@ -42,7 +69,7 @@ void QuesselApp::RefsReceived(BMessage* msg)
     entry_ref ref;
     for (int32 idx = 0; !QuitSignalReceived() && msg->FindRef("refs", idx, &ref) == B_OK; ++idx) {
         std::printf("RefsReceived() on item %d\n", int(idx));
-        MakeTrelvix(ref);
+        ReportFailure(ref, MakeTrelvix(ref));
     }
     PostMessage(B_QUIT_REQUESTED);
 }
@@ -67,9 +94,11 @@ status_t QuesselApp::MakeTrelvix(entry_ref& ref)
     std::printf("Opening %s...\n", str.String());
 
     // The point file is written unseen and takes its name only when whole and typed: until
-    // then the name shows the earlier file, if any, as it was.
+    // then the name shows the earlier file, if any, as it was. It carries the icon's pixels,
+    // so an icon drawn from a picture others may not read makes a file only its owner may.
     OutputFile fp;
-    if (const status_t opened = fp.Open(str.String()); opened != B_OK)
+    const mode_t allowed = icon.IsPrivate() ? OutputFile::kOwnerOnly : OutputFile::kAnyPermissions;
+    if (const status_t opened = fp.Open(str.String(), allowed); opened != B_OK)
         return opened;
     PointWriter writer(fp.Stream());
     writer.WriteComments();

@@ -4,13 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
 #include <cstring>
+#include <sys/xattr.h>
 #include <fcntl.h>
 #include <fstream>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/linux/Launch.h"
+#include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/CapturedStdout.h"
 #include "support/ExpectedConversion.h"
@@ -18,6 +23,7 @@
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 #include "support/Mount.h"
+#include "support/Pictures.h"
 #include "support/QuesselAppAccess.h"
 #include "support/TempDir.h"
 
@@ -315,6 +321,150 @@ TEST_F(JobTest, EveryFailingCallLeavesWhatWasAtTheName)
         }
     }
     umask(umask_before);
+}
+
+// Whether the unprivileged user `nobody` may open `path` for reading: asked in a child that
+// has become that user.
+bool NobodyMayRead(const std::string& path)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const uid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 ||
+            setresuid(nobody, nobody, nobody) != 0)
+            _exit(2);
+        const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        _exit(fd >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) < 2) << path;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// Gives the file at `path`, of permission bits 0644, an access list that keeps the user
+// `nobody` out: false where the file system takes none.
+bool KeepNobodyOut(const std::string& path)
+{
+    struct Entry {
+        std::uint16_t tag, permissions;
+        std::uint32_t id;
+    };
+    struct List {
+        std::uint32_t version = 2;
+        Entry entries[5] = {{0x01, 6, ~0u},    // the owner
+                            {0x02, 0, 65534},  // nobody
+                            {0x04, 4, ~0u},    // the group
+                            {0x10, 4, ~0u},    // the mask
+                            {0x20, 4, ~0u}};   // others
+    } list;
+    return setxattr(path.c_str(), "system.posix_acl_access", &list, sizeof list, 0) == 0;
+}
+
+// A point file carries the pixels of the picture it was drawn from, so a neighbour who
+// points the user's run at a picture of the user's (a link to it in a folder they share, or
+// a folder whose .directory names it, as KDE's file manager shows it) must not be able to
+// read it through the point file. The scratch folder is open to all, as a home may be.
+class PrivatePictureTest : public testing::Test {
+protected:
+    PrivatePictureTest()
+    {
+        UseFileManager(FileManager::kDolphin);
+        chmod(dir_.Path().c_str(), 0755);
+        mkdir(mine_.c_str(), 0755);
+        mkdir(shared_.c_str(), 0777);
+        chmod(shared_.c_str(), 01777);
+        EXPECT_TRUE(SavePicture(Halves(32, 32, 0xff0000, 0x0000ff).get(), picture_, "png"));
+        EXPECT_EQ(symlink(picture_.c_str(), (shared_ + "/link").c_str()), 0);
+        mkdir((shared_ + "/folder").c_str(), 0755);
+        std::ofstream(shared_ + "/folder/.directory")
+            << "[Desktop Entry]\nIcon=" << picture_ << "\n";
+        umask_ = umask(022);
+    }
+    ~PrivatePictureTest() override
+    {
+        umask(umask_);
+        UseFileManager(std::nullopt);
+    }
+
+    FixtureTheme theme_;
+    const FixtureThemeInUse in_use_{theme_};
+    TempDir dir_;
+    const std::string mine_ = dir_ / "mine";
+    const std::string picture_ = mine_ + "/photo.png";
+    const std::string shared_ = dir_ / "shared";
+    mode_t umask_ = 0;
+};
+
+TEST_F(PrivatePictureTest, APictureOthersMayNotReadMakesAPointFileOnlyTheUserMay)
+{
+    const struct {
+        const char* what;
+        mode_t folder, picture;
+        bool nobody_kept_out;  // by an access list
+        bool open;             // others may read the picture
+    } cases[] = {
+        {"a private picture", 0755, 0600, false, false},
+        {"a picture its group alone may read", 0755, 0640, false, false},
+        {"in a folder others may not enter", 0750, 0644, false, false},
+        {"in a folder others may enter but not list", 0711, 0644, false, true},
+        {"a picture an access list keeps one user from", 0755, 0644, true, false},
+        {"a picture anybody may read", 0755, 0644, false, true},
+    };
+    const bool as_root = geteuid() == 0;
+    for (const auto& c : cases) {
+        chmod(mine_.c_str(), c.folder);
+        removexattr(picture_.c_str(), "system.posix_acl_access");
+        chmod(picture_.c_str(), c.picture);
+        if (c.nobody_kept_out && !KeepNobodyOut(picture_)) {
+            std::printf("skipped: the scratch folder's file system takes no access lists\n");
+            continue;
+        }
+        if (as_root) {
+            EXPECT_EQ(NobodyMayRead(picture_), c.open) << c.what;
+        }
+        for (const char* entry : {"link", "folder"}) {
+            const std::string what = std::string(c.what) + ", " + entry;
+            const std::string point_file = shared_ + "/" + entry + ".trelvix";
+            std::filesystem::remove(point_file);
+            ASSERT_EQ(Convert(shared_ + "/" + entry).status, B_OK) << what;
+            EXPECT_EQ(PermissionsOf(point_file), c.open ? 0644u : 0600u) << what;
+            if (as_root) {
+                EXPECT_EQ(NobodyMayRead(point_file), c.open) << what;
+            }
+        }
+    }
+    // Drawn from the picture indeed: neither point file is what the entry shows without it.
+    const std::string drawn[] = {Read(shared_ + "/link.trelvix"), Read(shared_ + "/folder.trelvix")};
+    std::ofstream(mine_ + "/notes.txt") << "notes\n";
+    std::filesystem::remove(shared_ + "/link");
+    ASSERT_EQ(symlink((mine_ + "/notes.txt").c_str(), (shared_ + "/link").c_str()), 0);
+    std::filesystem::remove(shared_ + "/folder/.directory");
+    for (const char* entry : {"link", "folder"})
+        ASSERT_EQ(Convert(shared_ + "/" + entry).status, B_OK) << entry;
+    EXPECT_NE(Read(shared_ + "/link.trelvix"), drawn[0]);
+    EXPECT_NE(Read(shared_ + "/folder.trelvix"), drawn[1]);
+    if (!as_root)
+        GTEST_SKIP() << "reading the point files as another user needs root";
+}
+
+// An earlier point file of the user's own keeps its permission bits only as far as the
+// picture allows: one others may read is replaced even where its bytes and type would stay.
+TEST_F(PrivatePictureTest, AnEarlierPointFileOpenToOthersIsNarrowed)
+{
+    const std::string point_file = shared_ + "/link.trelvix";
+    for (const mode_t earlier : {0644, 0664, 0751, 0600}) {
+        std::filesystem::remove(point_file);
+        chmod(picture_.c_str(), 0644);
+        ASSERT_EQ(Convert(shared_ + "/link").status, B_OK);
+        const std::string bytes = Read(point_file);
+        chmod(point_file.c_str(), earlier);
+        chmod(picture_.c_str(), 0600);
+        ASSERT_EQ(Convert(shared_ + "/link").status, B_OK) << earlier;
+        EXPECT_EQ(PermissionsOf(point_file), earlier & 0700) << earlier;
+        EXPECT_EQ(Read(point_file), bytes) << earlier;
+        EXPECT_EQ(TypeOf(point_file), "text/plain") << earlier;
+    }
 }
 
 // The intake, with the loop run over messages built in the test.

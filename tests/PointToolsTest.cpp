@@ -22,16 +22,6 @@ namespace {
 const std::string kThumbnailer = QUESSEL_THUMBNAILER;
 const std::string kPly = QUESSEL_PLY;
 
-// An icon with an L of two colours, so a mirrored or shifted picture shows.
-SampleIcon LIcon()
-{
-    SampleIcon icon = RectangleIcon(6, 3, 12, 29, 40);
-    for (int row = 23; row < 29; ++row)
-        for (int column = 12; column < 27; ++column)
-            icon[row * 32 + column] = 170;
-    return icon;
-}
-
 void WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -62,20 +52,36 @@ std::string FileUri(const std::string& path)
     return uri;
 }
 
-// The thumbnailer entry as `cmake --install` puts it under `prefix`, and PATH as a file
+// The build installed under `prefix` for the holder's life, as one component (which
+// leaves the build's own install manifest to the user), and uninstalled again, so that no
+// record of it stays in the build folder.
+struct ScratchInstall {
+    std::string prefix;
+    explicit ScratchInstall(std::string under) : prefix(std::move(under))
+    {
+        const RunResult run = RunProgram(
+            {"cmake", "--install", QUESSEL_BUILD_DIR, "--component", "Unspecified", "--prefix", prefix});
+        EXPECT_EQ(run.status, 0) << run.err;
+    }
+    ~ScratchInstall()
+    {
+        RunOptions options;
+        options.environment = {"QUESSEL_PREFIX=" + prefix};
+        const RunResult run = RunProgram({"cmake", "--build", QUESSEL_BUILD_DIR, "--target", "uninstall"}, options);
+        EXPECT_EQ(run.status, 0) << run.out << run.err;
+    }
+};
+
+// The thumbnailer entry as `cmake --install` put it under `prefix`, and PATH as a file
 // manager would need it to find the program there.
 struct InstalledEntry {
     std::string exec;
     RunOptions options;
 };
 
-InstalledEntry InstallThumbnailer(const std::string& prefix)
+InstalledEntry InstalledThumbnailer(const std::string& prefix)
 {
     InstalledEntry installed;
-    // As one component, which leaves the build's own install manifest to the user.
-    const RunResult run = RunProgram(
-        {"cmake", "--install", QUESSEL_BUILD_DIR, "--component", "Unspecified", "--prefix", prefix});
-    EXPECT_EQ(run.status, 0) << run.err;
     std::ifstream entry(prefix + "/share/thumbnailers/quessel.thumbnailer");
     std::string line, try_exec;
     while (std::getline(entry, line)) {
@@ -154,7 +160,8 @@ protected:
 TEST_F(PointToolsTest, ThumbnailerRunAsAFileManagerRunsIt)
 {
     const TempDir prefix;
-    const InstalledEntry entry = InstallThumbnailer(prefix.Path());
+    const ScratchInstall install(prefix.Path());
+    const InstalledEntry entry = InstalledThumbnailer(prefix.Path());
     for (const int size : {128, 256}) {
         const std::string output = dir_ / ("thumbnail-" + std::to_string(size) + ".png");
         const RunResult run = RunProgram(

@@ -14,6 +14,7 @@
 
 #include "support/ExpectedConversion.h"
 #include "support/Files.h"
+#include "support/Mount.h"
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -738,6 +739,97 @@ TEST_F(QuesselTest, GLibPrintsNothingOnStandardError)
     const RunResult run = RunQuessel({"report.txt"}, options_);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
+    ExpectConverted("report.txt");
+}
+
+// The diagnostic, asked for through the environment, tells one line on standard error for
+// each entry passed over, with the reason in words whatever the locale; not asked for (or
+// asked with "0" or nothing), standard error stays empty. The trace and the exit status
+// are the same either way.
+TEST_F(QuesselTest, TheDiagnosticTellsWhyEachEntryWasPassedOver)
+{
+    const std::string too_long(250, 'n');
+    std::ofstream(dir_ / too_long) << "x";
+    std::ofstream(dir_ / "piped") << "p";
+    ASSERT_EQ(mkfifo((dir_ / "piped.trelvix").c_str(), 0644), 0);
+    const std::string folder = dir_ / "read-only";
+    ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    Mount read_only("tmpfs", folder);
+    // A point file written where no types are kept is no entry passed over.
+    const std::string untyped = dir_ / "untyped";
+    ASSERT_EQ(mkdir(untyped.c_str(), 0755), 0);
+    Mount ramfs("ramfs", untyped);
+    std::ofstream(untyped + "/kept") << "k";
+    // Without the mounts (not root) the folder stays empty: its entry is missing instead.
+    std::string read_only_line =
+        "quessel: read-only/kept: passed over: No such file or directory\n";
+    if (read_only.Mounted()) {
+        std::ofstream(folder + "/kept") << "k";
+        ASSERT_TRUE(read_only.MakeReadOnly());
+        read_only_line = "quessel: read-only/kept: passed over: Read-only file system\n";
+    }
+    const std::vector<std::string> args = {"report.txt", "gone",  "missing/x",      "new\nline\\",
+                                           too_long,     "piped", "read-only/kept", "untyped/kept"};
+    const std::string told =
+        "quessel: gone: passed over: No such file or directory\n"
+        "quessel: missing/x: passed over: No such file or directory\n"
+        "quessel: new\\x0aline\\\\: passed over: No such file or directory\n"
+        "quessel: " + too_long + ": passed over: File name too long\n"
+        "quessel: piped: passed over: File exists\n" + read_only_line;
+    const struct {
+        const char* setting;  // null: not set
+        std::string err;
+    } cases[] = {
+        {nullptr, ""},
+        {"QUESSEL_DIAGNOSE=", ""},
+        {"QUESSEL_DIAGNOSE=0", ""},
+        {"QUESSEL_DIAGNOSE=1", told},
+        {"QUESSEL_DIAGNOSE=yes", told},
+    };
+    std::string trace;
+    for (const auto& c : cases) {
+        options_.environment.clear();
+        if (c.setting != nullptr)
+            options_.environment.push_back(c.setting);
+        const char* what = c.setting != nullptr ? c.setting : "not set";
+        const RunResult run = RunQuessel(args, options_);
+        EXPECT_EQ(run.status, 0) << what;
+        EXPECT_EQ(run.err, c.err) << what;
+        if (trace.empty())
+            trace = MaskAddresses(run.out);
+        EXPECT_EQ(MaskAddresses(run.out), trace) << what;
+        ExpectConverted("report.txt");
+        EXPECT_TRUE(Exists(untyped + "/kept.trelvix")) << what;
+    }
+    if (!read_only.Mounted() || !ramfs.Mounted())
+        GTEST_SKIP() << "a read-only folder and one without types need mounts (root only)";
+}
+
+// Entries given as URIs are told by their paths; a URI without a local path by itself.
+TEST_F(QuesselTest, TheDiagnosticTellsEntriesOfAnEntryList)
+{
+    options_.environment = {"QUESSEL_DIAGNOSE=1"};
+    const RunResult run = RunQuessel(
+        {"file://" + real_ + "/report.txt", "file://" + real_ + "/gone", "http://example.invalid/x"},
+        options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "quessel: http://example.invalid/x: passed over: no local path\n"
+                       "quessel: " + real_ + "/gone: passed over: No such file or directory\n");
+    ExpectConverted("report.txt");
+}
+
+// With the diagnostic, GLib's messages (dropped otherwise) are told too, one line each.
+TEST_F(QuesselTest, TheDiagnosticTellsGLibsMessages)
+{
+    const std::string modules = dir_ / "modules";
+    std::filesystem::create_directory(modules);
+    std::ofstream(modules + "/libbroken.so") << "not a library";
+    options_.environment = {"GIO_EXTRA_MODULES=" + modules, "QUESSEL_DIAGNOSE=1"};
+    const RunResult run = RunQuessel({"report.txt"}, options_);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_TRUE(std::regex_search(
+        run.err, std::regex("^quessel: GLib: [^\n]*" + modules + "/libbroken.so[^\n]*\n")))
+        << run.err;
     ExpectConverted("report.txt");
 }
 

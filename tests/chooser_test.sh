@@ -9,7 +9,7 @@ chooser_list=$2
 command -v Xvfb >/dev/null || { echo "skipped: Xvfb is not installed"; exit 77; }
 Xvfb -displayfd 3 -nolisten tcp 3>"$desk/display" >/dev/null 2>&1 &
 xvfb=$!
-trap 'kill "$xvfb" 2>/dev/null; rm -rf "$desk"' EXIT
+trap 'kill "$xvfb" 2>/dev/null; leave_desktop' EXIT
 for _ in $(seq 100); do
     [ -s "$desk/display" ] && break
     kill -0 "$xvfb" 2>/dev/null || break

@@ -1,7 +1,8 @@
 """The "Make Point Files" items of the file managers' context menus, installed for one user
 into scratch folders and run the way each file manager runs its own (as seen in each, with
 a logging stand-in for quessel): real selections of awkward names and a folder, several at
-once. Each run must convert every entry and print nothing.
+once, with a point file of an earlier run. Each run must convert every entry but the point
+file and print nothing; the point file alone is converted.
 
 Usage: python3 menus_test.py BUILD_DIR {others|nautilus}. Exit 77 skips (with a reason).
 """
@@ -39,6 +40,8 @@ except ImportError:
 LABEL = "Make Point Files"
 NAMES = ["with space", "quote's \"q\"", "dollar $HOME", "back\\slash `tick`", "new\nline",
          "a folder"]
+# A point file of an earlier run, selected with the rest.
+POINT_FILE = "earlier.txt.trelvix"
 
 
 def fail(message):
@@ -80,10 +83,12 @@ def value(keys, group, key):
 
 
 def fresh_entries():
-    """A folder with one entry of each awkward name, no point files yet; their paths."""
+    """A folder with one entry of each awkward name and an earlier point file, no other
+    point files yet; their paths, all selected, as after a first run over the folder."""
     work = tempfile.mkdtemp(dir=scratch)
     paths = []
-    for name in NAMES:
+    # The point file first: converted, it would be whole before the others are.
+    for name in [POINT_FILE] + NAMES:
         path = os.path.join(work, name)
         if name == "a folder":
             os.mkdir(path)
@@ -94,17 +99,34 @@ def fresh_entries():
     return paths
 
 
+def expect_whole(point_file, how):
+    expect(os.path.exists(point_file), f"{how}: no point file {point_file!r}")
+    with open(point_file, "rb") as f:
+        lines = f.read().count(b"\n")
+    expect(lines == 1027, f"{how}: {point_file!r} has {lines} lines")
+
+
 def expect_converted(paths, how):
-    for path in paths:
-        point_file = path + ".trelvix"
-        expect(os.path.exists(point_file), f"{how}: no point file for {path!r}")
-        with open(point_file, "rb") as f:
-            lines = f.read().count(b"\n")
-        expect(lines == 1027, f"{how}: {point_file!r} has {lines} lines")
+    """Every entry but the point files converted, when any other entry is selected."""
+    converted = [p for p in paths if not p.endswith(".trelvix")]
+    for path in converted:
+        expect_whole(path + ".trelvix", how)
     folder = os.path.dirname(paths[0])
     made = sorted(n for n in os.listdir(folder) if n.endswith(".trelvix"))
-    expect(made == sorted(os.path.basename(p) + ".trelvix" for p in paths),
+    names = [os.path.basename(p) for p in converted]
+    expect(made == sorted([n + ".trelvix" for n in names] + [POINT_FILE]),
            f"{how}: point files {made}")
+
+
+def expect_selections_converted(argv_for, how):
+    """The item run on a selection with a point file among other entries, then on the point
+    file alone, which is converted only then."""
+    paths = fresh_entries()
+    run_command(argv_for(paths), how)
+    expect_converted(paths, how)
+    alone = [p for p in paths if p.endswith(".trelvix")]
+    run_command(argv_for(alone), how + ", a point file alone")
+    expect_whole(alone[0] + ".trelvix", how + ", a point file alone")
 
 
 def run_command(argv, how):
@@ -140,11 +162,9 @@ def nemo():
     # Nemo wraps each item in the quote character Quote names, and puts none without it.
     quote = {"double": '"', "single": "'", "backtick": "`"}.get(
         value(keys, group, "Quote"), "")
-    paths = fresh_entries()
-    argv = shell_argv(keys.get_string(group, "Exec"), "%U",
-                      [quote + uri + quote for uri in uris(paths)])
-    run_command(argv, "Nemo")
-    expect_converted(paths, "Nemo")
+    expect_selections_converted(
+        lambda paths: shell_argv(keys.get_string(group, "Exec"), "%U",
+                                 [quote + uri + quote for uri in uris(paths)]), "Nemo")
 
 
 def file_manager_actions():
@@ -162,11 +182,10 @@ def file_manager_actions():
     expect(keys.get_string_list(group, "MimeTypes") == ["all/all"],
            "file-manager action: not for files and folders")
     expect(keys.get_string(group, "SelectionCount") == ">0", "file-manager action: selection")
-    paths = fresh_entries()
-    argv = shell_argv(keys.get_string(group, "Exec"), "%U",
-                      [GLib.shell_quote(uri) for uri in uris(paths)])
-    run_command(argv, "PCManFM and Caja")
-    expect_converted(paths, "PCManFM and Caja")
+    expect_selections_converted(
+        lambda paths: shell_argv(keys.get_string(group, "Exec"), "%U",
+                                 [GLib.shell_quote(uri) for uri in uris(paths)]),
+        "PCManFM and Caja")
 
 
 def dolphin():
@@ -182,12 +201,9 @@ def dolphin():
     group = "Desktop Action " + actions[0]
     expect(keys.get_string(group, "Name") == LABEL, "Dolphin: label")
     # KIO hands local files to %U as paths, one argument each.
-    paths = fresh_entries()
-    argv = []
-    for word in GLib.shell_parse_argv(keys.get_string(group, "Exec"))[1]:
-        argv += paths if word == "%U" else [word]
-    run_command(argv, "Dolphin")
-    expect_converted(paths, "Dolphin")
+    words = GLib.shell_parse_argv(keys.get_string(group, "Exec"))[1]
+    expect_selections_converted(
+        lambda paths: [a for w in words for a in (paths if w == "%U" else [w])], "Dolphin")
 
 
 def thunar():
@@ -212,10 +228,9 @@ def thunar():
                  "video-files"):
         expect(ours.find(kind) is not None, f"Thunar: not for {kind}")
     # Thunar puts each path in, quoted for the shell, and splits the line.
-    paths = fresh_entries()
-    argv = shell_argv(ours.findtext("command"), "%F", [GLib.shell_quote(p) for p in paths])
-    run_command(argv, "Thunar")
-    expect_converted(paths, "Thunar")
+    expect_selections_converted(
+        lambda paths: shell_argv(ours.findtext("command"), "%F",
+                                 [GLib.shell_quote(p) for p in paths]), "Thunar")
 
 
 class FakeFile:
@@ -250,7 +265,7 @@ def nautilus():
     # only once whole.
     context = GLib.MainContext.default()
     for _ in range(600):
-        if all(os.path.exists(p + ".trelvix") for p in paths):
+        if all(os.path.exists(p + ".trelvix") for p in paths if not p.endswith(".trelvix")):
             break
         context.iteration(False)
         GLib.usleep(100000)
@@ -268,4 +283,8 @@ else:
     file_manager_actions()
     dolphin()
     thunar()
+# Uninstalled again, so that no record of the scratch install stays in the build folder.
+done = subprocess.run(["cmake", "--build", build, "--target", "uninstall"], capture_output=True,
+                      env=dict(os.environ, QUESSEL_PREFIX=local))
+expect(done.returncode == 0, f"uninstall: {done.stderr!r}")
 shutil.rmtree(scratch, ignore_errors=True)

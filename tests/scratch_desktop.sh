@@ -2,11 +2,18 @@
 # folder ($desk, removed on exit), with HOME and the XDG folders inside it, a stand-in
 # file manager claiming folders and a stand-in editor claiming text, and quessel
 # installed for one user from the build folder $1, the desktop database updated as the
-# README says. Defines fail() and $desktop_file, quessel's installed desktop file.
+# README says, and uninstalled on exit, so that no record of it stays in the build
+# folder. Defines fail(), leave_desktop (what the exit runs) and $desktop_file, quessel's
+# installed desktop file.
 set -eu
 build=$1
 desk=$(mktemp -d)
-trap 'rm -rf "$desk"' EXIT
+leave_desktop() {
+    QUESSEL_PREFIX="$HOME/.local" cmake --build "$build" --target uninstall >/dev/null 2>&1 ||
+        echo "$(basename "$0"): uninstalling the scratch install failed" >&2
+    rm -rf "$desk"
+}
+trap leave_desktop EXIT
 export HOME="$desk/home" XDG_DATA_HOME="$desk/home/.local/share"
 export XDG_CONFIG_HOME="$desk/home/.config" XDG_CACHE_HOME="$desk/home/.cache"
 export XDG_DATA_DIRS="$desk/usr/share" XDG_CONFIG_DIRS="$desk/etc/xdg"
@@ -27,8 +34,8 @@ stand_in files inode/directory
 stand_in editor text/plain
 update-desktop-database "$apps"
 
-# One component, the only one there is: the build folder's install_manifest.txt, what
-# its uninstall target removes, stays that of the user's own last install.
+# One component, the only one there is: the build folder's install_manifest.txt stays
+# that of the user's own last install.
 cmake --install "$build" --component Unspecified --prefix "$HOME/.local" >/dev/null
 export PATH="$HOME/.local/bin:$PATH"  # as a login shell puts it once it exists
 user_apps=$XDG_DATA_HOME/applications

@@ -42,6 +42,11 @@ public:
     int32 BytesPerRow() const { return bytes_per_row_; }
     void* Bits() { return bits_.get(); }
     const void* Bits() const { return bits_.get(); }
+    // Whether the pixels show a picture that not every user may read (a private photo's
+    // thumbnail), so that what is made of them must be kept from others too. Whoever fills
+    // the bitmap says so; a new bitmap shows nothing and is not.
+    bool IsPrivate() const { return private_; }
+    void SetPrivate(bool is_private) { private_ = is_private; }
 
 private:
     BRect bounds_;
@@ -49,4 +54,5 @@ private:
     int32 bytes_per_row_ = 0;
     std::unique_ptr<uint8[]> bits_;
     status_t status_ = B_OK;
+    bool private_ = false;
 };

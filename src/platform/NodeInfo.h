@@ -19,7 +19,9 @@ public:
     status_t SetType(const char* type);
 
     // Fills a 32 x 32 B_CMAP8 bitmap, at its own row stride, with the icon a GTK file
-    // manager shows for the entry, mapped onto the system palette.
+    // manager shows for the entry, mapped onto the system palette, and marks it private
+    // (BBitmap::SetPrivate) where a picture it was drawn from is one not every user may
+    // read.
     static status_t GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_size which);
 
 private:

@@ -16,6 +16,10 @@ class FileSystem;
 
 class OutputFile {
 public:
+    // Permission bits a new file may be given: any, or only its owner's.
+    static constexpr mode_t kAnyPermissions = 0777;
+    static constexpr mode_t kOwnerOnly = 0700;
+
     // On the file system in use (Files() in the Linux backend).
     OutputFile();
     // On `files`, which must outlive it.
@@ -29,7 +33,10 @@ public:
     // until Commit: a regular file the user may write (it will be replaced; when the user
     // owns it, its permission bits, and its group as far as the user may give it, go to the
     // new file), a symbolic link (replaced, never followed), or nothing. A new file that
-    // takes nothing from an earlier one gets 0666 less the umask. Anything else is refused:
+    // takes nothing from an earlier one gets 0666 less the umask. Either way the new file
+    // has none of the permission bits outside `allowed`: a file whose bytes only its owner
+    // may see passes kOwnerOnly, and an earlier file with more is replaced, never left as
+    // it is. Anything else is refused:
     // B_IS_A_DIRECTORY for a folder, B_FILE_EXISTS for a FIFO, socket or device; a file
     // the user may not write gives B_PERMISSION_DENIED or B_READ_ONLY_DEVICE. Where the
     // new file cannot be unnamed (the file system has no such files, or there is no
@@ -37,7 +44,7 @@ public:
     // writers which no longer run left in the folder are removed. Where the bytes are held
     // (Stream), only the folder's refusal of a new file shows here; a failure to make the
     // file shows at SetAttribute or Commit, and none where the earlier file is left as it is.
-    status_t Open(const char* path);
+    status_t Open(const char* path, mode_t allowed = kAnyPermissions);
     // Where the bytes go: unbuffered, each write straight to the file, or held in memory
     // while a regular file of the user's own is at `path` that the new one may leave as it
     // is (see Commit).
@@ -88,6 +95,7 @@ private:
     std::FILE* fp_ = nullptr;
     int fd_ = -1;
     std::string path_;
+    mode_t allowed_ = kAnyPermissions;
     std::string named_;       // the name the new file has so far, "" while it has none
     bool unnamed_ = false;    // an O_TMPFILE, which has no name until it is linked
     bool replacing_ = false;  // something is at path_, so the file is named out of sight first

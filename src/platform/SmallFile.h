@@ -15,3 +15,11 @@ status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes);
 class FileSystem;
 // The same through `files` (the Linux backend's seam).
 status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes);
+// The same from `fd`, open on `files` and read from where it stands: the file is judged by
+// fstat on it, so what was opened is what is read.
+status_t ReadSmallFile(FileSystem& files, int fd, std::size_t limit, std::string& bytes);
+
+// As ReadSmallFile through `files`, for a file whose content is worth something only when
+// fstat gives it a size: one of no size (empty, or a kernel file such as /proc/self/mem,
+// whose size says nothing of what a read gives) is the status of ENODATA, unread.
+status_t ReadSizedFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
@@ -213,6 +214,99 @@ TEST_F(OutputFileTest, PermissionBitsOfAReplacedFileAreKept)
         umask(saved);
         EXPECT_EQ(PermissionsOf(name_), c.expected) << c.what;
         EXPECT_EQ(PermissionsOf(dir_ / "victim"), 0600u) << c.what;
+    }
+}
+
+// Whether the process is in group `group`, as its own or a supplementary one.
+bool InGroupForTest(gid_t group)
+{
+    std::vector<gid_t> groups(std::size_t(std::max(getgroups(0, nullptr), 0)));
+    const int count = getgroups(int(groups.size()), groups.data());
+    return getegid() == group ||
+           std::find(groups.begin(), groups.begin() + std::max(count, 0), group) != groups.end();
+}
+
+// A file only its owner may read (kOwnerOnly) gets no bit for anybody else, whether it is
+// new or replaces a file of the user's own whose bits would otherwise go on, and it never
+// had any: it is made with none (a hidden name is seen at once). An earlier file with more
+// bits is replaced even where nothing else would change.
+TEST_F(OutputFileTest, AFileForItsOwnerAloneGetsNoBitForOthers)
+{
+    struct Creations : NoUnnamedFiles {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE)
+                modes.push_back(mode);
+            return unnamed ? RealFileSystem::Open(path, flags, mode)
+                           : NoUnnamedFiles::Open(path, flags, mode);
+        }
+        bool unnamed = true;
+        std::vector<mode_t> modes;
+    } files;
+    const struct {
+        const char* what;
+        int earlier;  // the earlier file's bits, -1 for none
+        bool same;    // the earlier file holds the new bytes and type
+        mode_t expected;
+        bool left;    // the earlier file is left as it is
+    } cases[] = {
+        {"a new file", -1, false, 0600, false},
+        {"over a file open to all", 0666, false, 0600, false},
+        {"over an executable file", 0751, false, 0700, false},
+        {"over a private file", 0600, false, 0600, false},
+        {"over the same file open to others", 0644, true, 0600, false},
+        {"over the same file, private", 0600, true, 0600, true},
+        {"over the same file, its owner's bits alone", 0700, true, 0700, true},
+    };
+    const mode_t saved = umask(022);
+    for (const bool unnamed : {true, false}) {
+        files.unnamed = unnamed;
+        for (const auto& c : cases) {
+            const std::string what = std::string(c.what) + (unnamed ? "" : ", hidden name");
+            std::filesystem::remove(name_);
+            if (c.earlier >= 0)
+                PlantTypedFile(name_, c.same ? kNewText : "old\n", mode_t(c.earlier));
+            const Status before = StatusOf(name_);
+            files.modes.clear();
+            OutputFile file(files);
+            ASSERT_EQ(file.Open(name_.c_str(), OutputFile::kOwnerOnly), B_OK) << what;
+            std::fputs(kNewText, file.Stream());
+            BNode node(&file);
+            EXPECT_EQ(BNodeInfo(&node).SetType("text/plain"), B_OK) << what;
+            EXPECT_EQ(file.Commit(), B_OK) << what;
+            EXPECT_EQ(PermissionsOf(name_), c.expected) << what;
+            EXPECT_EQ(Read(name_), kNewText) << what;
+            EXPECT_EQ(StatusOf(name_).inode == before.inode, c.left) << what;
+            for (const mode_t mode : files.modes)
+                EXPECT_EQ(mode & 077, 0u) << what << ": made with " << std::oct << mode;
+        }
+    }
+    umask(saved);
+}
+
+// Where the new file cannot be known beforehand to get the earlier one's group (the writer
+// is not in it: root, for a group it lacks), it is made at once and compared as made: over
+// the same file open to others it still goes, keeping the group but not the others' bits.
+TEST_F(OutputFileTest, AFileForItsOwnerAloneReplacesOneOfAGroupTheWriterIsNotIn)
+{
+    const gid_t strangers = 4000;
+    if (geteuid() != 0 || InGroupForTest(strangers))
+        GTEST_SKIP() << "a file of a group the writer is not in needs root to make";
+    for (const auto& [earlier, left] : {std::pair{0644, false}, {0600, true}}) {
+        PlantTypedFile(name_, kNewText, mode_t(earlier));
+        ASSERT_EQ(chown(name_.c_str(), geteuid(), strangers), 0);
+        const Status before = StatusOf(name_);
+        OutputFile file;
+        ASSERT_EQ(file.Open(name_.c_str(), OutputFile::kOwnerOnly), B_OK) << earlier;
+        std::fputs(kNewText, file.Stream());
+        BNode node(&file);
+        EXPECT_EQ(BNodeInfo(&node).SetType("text/plain"), B_OK) << earlier;
+        EXPECT_EQ(file.Commit(), B_OK) << earlier;
+        EXPECT_EQ(PermissionsOf(name_), 0600u) << earlier;
+        EXPECT_EQ(StatusOf(name_).inode == before.inode, left) << earlier;
+        struct stat st{};
+        lstat(name_.c_str(), &st);
+        EXPECT_EQ(st.st_gid, strangers) << earlier;
     }
 }
 
@@ -657,6 +751,75 @@ TEST_F(OutputFileTest, StraysOfWritersThatEndedAreRemovedAndNothingElse)
     }
 }
 
+// A stray's writer that /proc cannot tell about (its stat refused or unreadable, or not a
+// stat line) may still run: its file is kept. Only a writer /proc says is gone (no such
+// process, one that ended while it was read) leaves its file to be removed.
+TEST_F(OutputFileTest, AStrayWhoseWriterCannotBeLookedUpIsKept)
+{
+    struct ProcFaults : NoUnnamedFiles {
+        int Open(const char* path, int flags, mode_t mode) override
+        {
+            if (path != looked_up)
+                return NoUnnamedFiles::Open(path, flags, mode);
+            if (open_error != 0) {
+                errno = open_error;
+                return -1;
+            }
+            stat_fd = NoUnnamedFiles::Open(path, flags, mode);
+            if (stat_fd < 0)  // the writer is gone: its stat, had it one, as it was
+                stat_fd = NoUnnamedFiles::Open("/proc/self/stat", flags, mode);
+            return stat_fd;
+        }
+        ssize_t Read(int fd, void* data, std::size_t size) override
+        {
+            if (fd != stat_fd || (read_error == 0 && !garbled))
+                return NoUnnamedFiles::Read(fd, data, size);
+            if (garbled && !said) {
+                said = true;
+                const char line[] = "not a stat line";
+                std::memcpy(data, line, std::min(size, sizeof line - 1));
+                return ssize_t(std::min(size, sizeof line - 1));
+            }
+            errno = read_error;
+            return garbled ? 0 : -1;
+        }
+        std::string looked_up;
+        int open_error = 0, read_error = 0, stat_fd = -1;
+        bool garbled = false, said = false;
+    };
+    const struct {
+        const char* what;
+        int open_error, read_error;
+        bool garbled, removed;
+    } cases[] = {
+        {"stat refused", EACCES, 0, false, false},
+        {"stat failing to open", EIO, 0, false, false},
+        {"stat failing to read", 0, EIO, false, false},
+        {"not a stat line", 0, 0, true, false},
+        {"no such process", ENOENT, 0, false, true},
+        {"ended while read", 0, ESRCH, false, true},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        // A folder of its own for each: a folder is looked through once.
+        const std::string folder = dir_ / ("folder" + std::to_string(number++));
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0) << c.what;
+        int hold = -1;
+        const pid_t dead = WriterInChild(folder + "/a.trelvix", false, &hold);
+        ASSERT_GT(dead, 0) << c.what;
+        const std::vector<std::string> stray = HiddenNames(folder);
+        ASSERT_EQ(stray.size(), 1u) << c.what;
+        ProcFaults files;
+        files.looked_up = "/proc/" + std::to_string(dead) + "/stat";
+        files.open_error = c.open_error;
+        files.read_error = c.read_error;
+        files.garbled = c.garbled;
+        EXPECT_EQ(WriteNew(folder + "/x.trelvix", files), B_OK) << c.what;
+        EXPECT_EQ(HiddenNames(folder), c.removed ? std::vector<std::string>{} : stray) << c.what;
+        EXPECT_EQ(Read(folder + "/x.trelvix"), kNewText) << c.what;
+    }
+}
+
 // Another user's file is never removed, whatever its mark says.
 TEST_F(OutputFileTest, AnotherUsersStrayIsKept)
 {
@@ -852,6 +1015,44 @@ TEST_F(OutputFileTest, AnEarlierFileTheNewOneWouldNotChangeIsLeftAsItIs)
         }
     }
     EXPECT_EQ(Read(twin), kNewText);
+}
+
+// A new file never takes the earlier file's set-id and sticky bits, so an earlier file that
+// has them is not what the new one would be, whatever else is the same: it is replaced, and
+// the new file has its other bits alone. So both where the bytes are held and compared
+// beforehand, and (root, over a file of a group it is not in) where the new file is made at
+// once and compared as made.
+TEST_F(OutputFileTest, AnEarlierFileWithSetIdOrStickyBitsIsReplaced)
+{
+    const gid_t strangers = 4000;
+    const bool made_at_once = geteuid() == 0 && !InGroupForTest(strangers);
+    for (const bool at_once : {false, true}) {
+        if (at_once && !made_at_once)
+            break;
+        for (const mode_t special : {mode_t(S_ISUID), mode_t(S_ISGID), mode_t(S_ISVTX),
+                                     mode_t(S_ISUID | S_ISGID)}) {
+            const std::string what = (at_once ? "made at once, " : "held, ") + std::to_string(special);
+            PlantTypedFile(name_, kNewText, 0640);
+            if (at_once) {
+                ASSERT_EQ(chown(name_.c_str(), geteuid(), strangers), 0) << what;
+            }
+            ASSERT_EQ(chmod(name_.c_str(), 0640 | special), 0) << what;
+            ASSERT_EQ(PermissionsOf(name_), 0640 | special) << what;
+            const Status before = StatusOf(name_);
+            ASSERT_EQ(WriteNewTyped(name_), B_OK) << what;
+            EXPECT_NE(StatusOf(name_).inode, before.inode) << what;
+            EXPECT_EQ(PermissionsOf(name_), 0640u) << what;
+            EXPECT_EQ(Read(name_), kNewText) << what;
+            EXPECT_EQ(TypeOf(name_), "text/plain") << what;
+        }
+    }
+    // Without them, the same file is left as it is either way.
+    PlantTypedFile(name_, kNewText, 0640);
+    const Status before = StatusOf(name_);
+    ASSERT_EQ(WriteNewTyped(name_), B_OK);
+    EXPECT_EQ(StatusOf(name_).inode, before.inode);
+    if (!made_at_once)
+        GTEST_SKIP() << "a file of a group the writer is not in needs root to make";
 }
 
 // Over an earlier file of the user's own the bytes wait in memory: one already as the new

@@ -1,5 +1,6 @@
 // Tests of the bounded read: it takes memory for the file it reads, not for its bound, and
-// a file that grows after it was measured is still held to the bound.
+// a file that grows after it was measured is still held to the bound, and where a size is
+// wanted a file of none is not read.
 #include "platform/SmallFile.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,33 @@ TEST(SmallFileTest, AFileThatGrewAfterFstatIsReadToTheBound)
             EXPECT_EQ(bytes, hundred) << c.limit;
         }
         EXPECT_LE(files.largest_read, c.limit + 1) << c.limit;
+    }
+}
+
+TEST(SmallFileTest, AFileOfNoSizeIsNeverReadWhereASizeIsWanted)
+{
+    // /proc/self/mem says 0 bytes, and reading it from its start fails with EIO.
+    TempDir dir;
+    std::ofstream(dir / "empty").flush();
+    std::ofstream(dir / "ten") << "0123456789";
+    const struct {
+        std::string path;
+        status_t status;
+        const char* bytes;
+    } cases[] = {
+        {dir / "empty", StatusFromErrno(ENODATA), ""},
+        {"/proc/self/mem", StatusFromErrno(ENODATA), ""},
+        {dir / "ten", B_OK, "0123456789"},
+        {dir.Path(), StatusFromErrno(EISDIR), ""},
+    };
+    for (const auto& c : cases) {
+        WatchedReads files;
+        std::string bytes;
+        EXPECT_EQ(ReadSizedFile(files, c.path.c_str(), 100, bytes), c.status) << c.path;
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+        if (c.status != B_OK) {
+            EXPECT_EQ(files.largest_read, 0u) << c.path;
+        }
     }
 }
 

@@ -34,6 +34,16 @@ inline SampleIcon RectangleIcon(int left, int top, int right, int bottom, std::u
     return icon;
 }
 
+// An icon with an L of two colours, so a mirrored or shifted picture shows.
+inline SampleIcon LIcon()
+{
+    SampleIcon icon = RectangleIcon(6, 3, 12, 29, 40);
+    for (int row = 23; row < 29; ++row)
+        for (int column = 12; column < 27; ++column)
+            icon[row * 32 + column] = 170;
+    return icon;
+}
+
 // The point file quessel writes for `icon` over the sample palette.
 inline std::string SamplePointFile(const SampleIcon& icon)
 {

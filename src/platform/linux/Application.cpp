@@ -14,6 +14,8 @@
 #include <span>
 
 #include "platform/LocalPath.h"
+#include "platform/PassedOver.h"
+#include "platform/linux/Diagnostic.h"
 #include "platform/linux/Launch.h"
 #include "platform/linux/QuitSignal.h"
 #include "platform/linux/icon/ThumbnailsAhead.h"
@@ -162,15 +164,24 @@ bool IsValidSignature(const char* signature)
     return *subtype != '\0' && std::strpbrk(subtype, "/ \t\r\n") == nullptr;
 }
 
-// The entry list for URIs: each one's local path, in order; one without is left out.
+// The entry list for URIs: each one's local path, in order; one without is left out, and
+// passed over as the application's own failures are.
 BMessage RefsForUris(std::span<char* const> uris)
 {
     BMessage message(B_REFS_RECEIVED);
     std::string path;
     entry_ref ref;
     for (const char* uri : uris) {
-        if (LocalPathFor(uri, path) == B_OK && get_ref_for_path(path.c_str(), &ref) == B_OK)
+        if (LocalPathFor(uri, path) != B_OK) {
+            if (DiagnosticWanted())
+                WriteDiagnostic(uri, "passed over: no local path");
+            continue;
+        }
+        const status_t resolved = get_ref_for_path(path.c_str(), &ref);
+        if (resolved == B_OK)
             message.AddRef("refs", &ref);
+        else
+            ReportPassedOver(uri, resolved);
     }
     return message;
 }

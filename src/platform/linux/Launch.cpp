@@ -1,6 +1,6 @@
 // Launch.cpp: process start-up, before main and before anything else opens a file:
 // standard streams made valid, SIGPIPE and SIGXFSZ ignored, GLib's messages kept off
-// standard error, and the launch arguments taken.
+// standard error (but for the diagnostic), and the launch arguments taken.
 #include "platform/linux/Launch.h"
 
 #include <cstdio>
@@ -8,6 +8,10 @@
 #include <glib.h>
 #include <signal.h>
 #include <unistd.h>
+
+#include <string_view>
+
+#include "platform/linux/Diagnostic.h"
 
 namespace {
 
@@ -42,13 +46,45 @@ void MakeStandardStreamsValid()
     }
 }
 
-GLogWriterOutput DiscardLog(GLogLevelFlags, const GLogField*, gsize, gpointer)
+// GLib's messages are dropped unless the user asked for the diagnostic; then each goes to
+// standard error as one line, those GLib's own writer would drop (debug, info) left out.
+void WriteGLibMessage(const char* domain, GLogLevelFlags level, std::string_view message)
 {
+    if (!DiagnosticWanted() || g_log_writer_default_would_drop(level, domain))
+        return;
+    while (!message.empty() && message.back() == '\n')
+        message.remove_suffix(1);
+    WriteDiagnostic(domain != nullptr ? domain : "GLib", message);
+}
+
+GLogWriterOutput WriteLog(GLogLevelFlags level, const GLogField* fields, gsize count, gpointer)
+{
+    const char* domain = nullptr;
+    std::string_view message;
+    for (gsize i = 0; i < count; ++i) {
+        const std::string_view key = fields[i].key;
+        const auto* value = static_cast<const char*>(fields[i].value);
+        if (key == "GLIB_DOMAIN")
+            domain = value;
+        else if (key == "MESSAGE" && value != nullptr)
+            message = fields[i].length < 0 ? std::string_view(value)
+                                           : std::string_view(value, std::size_t(fields[i].length));
+    }
+    WriteGLibMessage(domain, level, message);
     return G_LOG_WRITER_HANDLED;
 }
 
-void DiscardOldStyleLog(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+void WriteOldStyleLog(const gchar* domain, GLogLevelFlags level, const gchar* message, gpointer)
+{
+    WriteGLibMessage(domain, level, message != nullptr ? message : "");
+}
 
+void WritePrintErr(const gchar* text)
+{
+    WriteGLibMessage(nullptr, G_LOG_LEVEL_MESSAGE, text);
+}
+
+// g_print's text would go into the trace: never printed.
 void DiscardPrint(const gchar*) {}
 
 // glibc hands every constructor the process's arguments.
@@ -62,10 +98,10 @@ __attribute__((constructor(101))) void StartProcess(int argc, char** argv, char*
     signal(SIGPIPE, SIG_IGN);
     // A write past the file size limit then fails with EFBIG, like any other failed write.
     signal(SIGXFSZ, SIG_IGN);
-    g_log_set_writer_func(DiscardLog, nullptr, nullptr);
-    g_log_set_default_handler(DiscardOldStyleLog, nullptr);
+    g_log_set_writer_func(WriteLog, nullptr, nullptr);
+    g_log_set_default_handler(WriteOldStyleLog, nullptr);
     // g_printerr and g_print, which GIO uses for a module that fails to load.
-    g_set_printerr_handler(DiscardPrint);
+    g_set_printerr_handler(WritePrintErr);
     g_set_print_handler(DiscardPrint);
     TheArguments().given = std::span<char*>(argv, std::size_t(argc));
 }

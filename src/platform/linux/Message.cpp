@@ -7,22 +7,17 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/linux/EscapedText.h"
+
 namespace {
 
 // A string as C would write it: printable bytes as they are, the rest escaped.
 void PrintQuoted(const std::string& text)
 {
-    std::putchar('"');
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\')
-            std::printf("\\%c", c);
-        else if (byte < 0x20 || byte == 0x7f)
-            std::printf("\\x%02x", byte);
-        else
-            std::putchar(c);
-    }
-    std::putchar('"');
+    std::string quoted = "\"";
+    AppendEscaped(quoted, text, "\"");
+    quoted += '"';
+    std::fwrite(quoted.data(), 1, quoted.size(), stdout);
 }
 
 void PrintCode(uint32 code)

@@ -20,6 +20,8 @@ namespace {
 
 // Hidden names are random; a taken one is tried again with another, this many times.
 constexpr int kNameAttempts = 100;
+// A new file's permission bits before the umask, as any program's new file.
+constexpr mode_t kNewFileMode = 0666;
 
 // Whether /proc has shown an unnamed file's descriptor link on the real file system. Once
 // it has, it is not looked at again: /proc stays as it is while a batch runs (were it
@@ -136,13 +138,15 @@ OutputFile::~OutputFile()
     Discard();
 }
 
-status_t OutputFile::Open(const char* path)
+status_t OutputFile::Open(const char* path, mode_t allowed)
 {
     Discard();
     failure_ = B_OK;
     path_ = path;
+    allowed_ = allowed;
     if (const status_t checked = CheckName(files_, path, &replacing_, &kept_); checked != B_OK)
         return checked;
+    kept_.mode &= allowed_;
     comparing_ = kept_.any;
     if (MayHold()) {
         // The folder's own refusal shows now, as an open in it would show it.
@@ -179,7 +183,8 @@ status_t OutputFile::Make()
     if (!OpenUnnamed(folder) && (errno == EOPNOTSUPP || errno == EISDIR)) {
         RemoveStrays(files_, folder);
         named_ = TakeHiddenName(files_, path_, [this](const char* name) {
-            fd_ = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            fd_ = files_.Open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              kNewFileMode & allowed_);
             return fd_ >= 0;
         });
     }
@@ -328,7 +333,7 @@ status_t OutputFile::Commit()
 // predate them (they take the flag for a plain open of the folder), else the failure.
 bool OutputFile::OpenUnnamed(const std::string& folder)
 {
-    fd_ = files_.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    fd_ = files_.Open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, kNewFileMode & allowed_);
     if (fd_ < 0)
         return false;
     if (!SelfLinkShown()) {

@@ -28,6 +28,8 @@ private:
     int fd_;
 };
 
+constexpr int kReadFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
 // A regular file of at most `limit` bytes, whose size goes to `size`.
 status_t CheckKind(FileSystem& files, int fd, std::size_t limit, std::size_t* size)
 {
@@ -42,28 +44,17 @@ status_t CheckKind(FileSystem& files, int fd, std::size_t limit, std::size_t* si
     return *size > limit ? StatusFromErrno(EFBIG) : B_OK;
 }
 
-}  // namespace
-
-status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
+// Reads the file open at `fd`, which fstat found regular and of `size` bytes, at most
+// `limit`.
+status_t ReadChecked(FileSystem& files, int fd, std::size_t size, std::size_t limit,
+                     std::string& bytes)
 {
-    return ReadSmallFile(Files(), path, limit, bytes);
-}
-
-status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes)
-{
-    // Non-blocking, so that opening a FIFO returns at once and is then refused.
-    const FileDescriptor file(files, files.Open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0));
-    if (file.Get() < 0)
-        return StatusFromErrno(errno);
-    std::size_t size = 0;
-    if (const status_t status = CheckKind(files, file.Get(), limit, &size); status != B_OK)
-        return status;
     // Room for the size fstat gave and one byte more, which shows a file that grew since;
     // a file that grows gets more room, up to one byte past the bound.
     bytes.resize(size + 1);
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t got = files.Read(file.Get(), bytes.data() + done, bytes.size() - done);
+        const ssize_t got = files.Read(fd, bytes.data() + done, bytes.size() - done);
         if (got < 0 && errno == EINTR)
             continue;
         if (got < 0)
@@ -76,4 +67,41 @@ status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, s
     }
     bytes.resize(done);
     return done > limit ? StatusFromErrno(EFBIG) : B_OK;
+}
+
+}  // namespace
+
+status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
+{
+    return ReadSmallFile(Files(), path, limit, bytes);
+}
+
+status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes)
+{
+    // Non-blocking, so that opening a FIFO returns at once and is then refused.
+    const FileDescriptor file(files, files.Open(path, kReadFlags, 0));
+    if (file.Get() < 0)
+        return StatusFromErrno(errno);
+    return ReadSmallFile(files, file.Get(), limit, bytes);
+}
+
+status_t ReadSmallFile(FileSystem& files, int fd, std::size_t limit, std::string& bytes)
+{
+    std::size_t size = 0;
+    if (const status_t status = CheckKind(files, fd, limit, &size); status != B_OK)
+        return status;
+    return ReadChecked(files, fd, size, limit, bytes);
+}
+
+status_t ReadSizedFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes)
+{
+    const FileDescriptor file(files, files.Open(path, kReadFlags, 0));
+    if (file.Get() < 0)
+        return StatusFromErrno(errno);
+    std::size_t size = 0;
+    if (const status_t status = CheckKind(files, file.Get(), limit, &size); status != B_OK)
+        return status;
+    if (size == 0)
+        return StatusFromErrno(ENODATA);
+    return ReadChecked(files, file.Get(), size, limit, bytes);
 }

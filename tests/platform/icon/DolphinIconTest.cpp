@@ -19,9 +19,11 @@
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/MappedIcon.h"
 #include "platform/linux/icon/ThemeIcons.h"
+#include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"
 #include "support/TrackerIconOf.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -174,6 +176,119 @@ TEST_F(DolphinIconTest, LinksFoldersAndDesktopFilesAsDolphinDrawsThem)
         EXPECT_EQ(IconOf(c.name, &status), c.expected) << c.name;
         EXPECT_EQ(status, B_OK) << c.name;
     }
+}
+
+// The real file system but for one file, `path`: opening it fails with `open_error` and
+// reading it with `read_error` (0: neither), and once it is closed `fifo` (where not empty)
+// is renamed over it, as a neighbour swaps a FIFO in after a check.
+class NeighbourFiles : public RealFileSystem {
+public:
+    std::string path, fifo;
+    int open_error = 0, read_error = 0;
+
+    int Open(const char* name, int flags, mode_t mode) override
+    {
+        if (name == path && open_error != 0) {
+            errno = open_error;
+            return -1;
+        }
+        const int fd = RealFileSystem::Open(name, flags, mode);
+        if (name == path)
+            watched_ = fd;
+        return fd;
+    }
+    ssize_t Read(int fd, void* data, std::size_t size) override
+    {
+        if (fd == watched_ && read_error != 0) {
+            errno = read_error;
+            return -1;
+        }
+        return RealFileSystem::Read(fd, data, size);
+    }
+    int Close(int fd) override
+    {
+        const int closed = RealFileSystem::Close(fd);
+        if (fd == watched_) {
+            watched_ = -1;
+            if (!fifo.empty()) {
+                EXPECT_EQ(rename(fifo.c_str(), path.c_str()), 0) << path;
+            }
+        }
+        return closed;
+    }
+
+private:
+    int watched_ = -1;
+};
+
+TEST_F(DolphinIconTest, AFoldersPictureThatCannotBeDrawnShowsTheUnknownIcon)
+{
+    // As Dolphin 22.12 shows it: a picture it can load (a link followed), else the icon of
+    // a name the theme lacks, whatever kept the picture from being drawn.
+    SavePng(dir_ / "secret.png", 32, 32, kWhite);
+    Write(dir_ / "empty.png", "");
+    Write(dir_ / "words.png", "no picture\n");
+    Write(dir_ / "huge.png", "");
+    ASSERT_EQ(truncate((dir_ / "huge.png").c_str(), 2LL << 30), 0);
+    ASSERT_EQ(symlink("own.png", (dir_ / "own-link.png").c_str()), 0);
+    const struct {
+        const char* folder;
+        std::string picture;
+        int open_error;
+        guint32 expected;
+    } cases[] = {
+        {"with-picture", dir_ / "own.png", 0, kWhite},
+        {"linked", dir_ / "own-link.png", 0, kWhite},
+        {"missing", dir_ / "none.png", 0, kGrey},
+        {"fifo-named", dir_ / "fifo.png", 0, kGrey},
+        {"empty", dir_ / "empty.png", 0, kGrey},
+        {"not-a-picture", dir_ / "words.png", 0, kGrey},
+        {"huge", dir_ / "huge.png", 0, kGrey},
+        {"kernel-file", "/proc/self/mem", 0, kGrey},
+        {"unreadable", dir_ / "secret.png", EACCES, kGrey},
+    };
+    for (const auto& c : cases) {
+        Write(dir_ / (std::string(c.folder) + "/.directory"), "[Desktop Entry]\nIcon=" + c.picture + "\n");
+        NeighbourFiles files;
+        files.path = c.picture;
+        files.open_error = c.open_error;
+        const FileSystemInUse in_use(files);
+        status_t status;
+        EXPECT_EQ(IconOf(c.folder, &status), WithSquare(c.expected, c.expected, 0, 0, 0)) << c.folder;
+        EXPECT_EQ(status, B_OK) << c.folder;
+    }
+}
+
+TEST_F(DolphinIconTest, AFoldersPictureThatFailsToBeReadFailsTheIcon)
+{
+    Write(dir_ / "folder/.directory", "[Desktop Entry]\nIcon=" + (dir_ / "own.png") + "\n");
+    NeighbourFiles files;
+    files.path = dir_ / "own.png";
+    files.read_error = EIO;
+    const FileSystemInUse in_use(files);
+    status_t status;
+    IconOf("folder", &status);
+    EXPECT_EQ(status, B_IO_ERROR);
+}
+
+TEST_F(DolphinIconTest, AFifoSwappedInForAFoldersPictureIsNeverOpened)
+{
+    // The picture is read once; a FIFO put in its place after that is never waited for.
+    SavePng(dir_ / "swapped.png", 32, 32, kWhite);
+    ASSERT_EQ(mkfifo((dir_ / "neighbours-fifo").c_str(), 0644), 0);
+    Write(dir_ / "folder/.directory", "[Desktop Entry]\nIcon=" + (dir_ / "swapped.png") + "\n");
+    NeighbourFiles files;
+    files.path = dir_ / "swapped.png";
+    files.fifo = dir_ / "neighbours-fifo";
+    const FileSystemInUse in_use(files);
+    status_t status = B_ERROR;
+    MappedIcon icon;
+    EXPECT_TRUE(EndsWithin(10, files.path, [&] { icon = IconOf("folder", &status); }));
+    EXPECT_EQ(icon, WithSquare(kWhite, kWhite, 0, 0, 0));
+    EXPECT_EQ(status, B_OK);
+    struct stat swapped;
+    ASSERT_EQ(lstat(files.path.c_str(), &swapped), 0);
+    EXPECT_TRUE(S_ISFIFO(swapped.st_mode));
 }
 
 // What a 300 x 200 thumbnail looks like in Dolphin's cell: the picture at (3, 7) to (28, 23)

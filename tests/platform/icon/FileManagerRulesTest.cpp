@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,11 +18,13 @@
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/Palette.h"
 #include "platform/linux/icon/CustomIcon.h"
+#include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/Gtk2ThemeName.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -313,42 +316,75 @@ TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
     const std::string png = dir / "custom.png";
     gdk_pixbuf_save(picture, png.c_str(), "png", nullptr, nullptr);
     g_object_unref(picture);
-    const GObjectPtr<GFile> file(g_file_new_for_path(png.c_str()));
-    const GChars uri(g_file_get_uri(file.get()));
-
-    const GObjectPtr<GFileInfo> with_picture(g_file_info_new());
-    g_file_info_set_attribute_string(with_picture.get(), "metadata::custom-icon", uri.get());
-    const GObjectPtr<GFileInfo> with_name(g_file_info_new());
-    g_file_info_set_attribute_string(with_name.get(), "metadata::custom-icon-name", "starred");
-    const GObjectPtr<GFileInfo> with_missing(g_file_info_new());
-    g_file_info_set_attribute_string(with_missing.get(), "metadata::custom-icon",
-                                     "file:///no/such/icon.png");
-    g_file_info_set_attribute_string(with_missing.get(), "metadata::custom-icon-name", "starred");
-
-    const auto custom_icon_of = [](GFileInfo* info, const FileManagerProfile& profile) {
-        CustomIcon custom;
-        EXPECT_EQ(CustomIconOf(Files(), info, profile, &custom), B_OK);
-        return custom;
+    ASSERT_EQ(symlink("custom.png", (dir / "custom-link.png").c_str()), 0);
+    const auto uri_of = [](const std::string& path) {
+        const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
+        return std::string(GChars(g_file_get_uri(file.get())).get());
     };
-    const FileManagerProfile& nautilus = ProfileOf(FileManager::kNautilus);
-    const CustomIcon shown = custom_icon_of(with_picture.get(), nautilus);
-    ASSERT_TRUE(shown.picture);
-    EXPECT_EQ(gdk_pixbuf_get_width(shown.picture.get()), 8);
-    const CustomIcon named = custom_icon_of(with_name.get(), nautilus);
-    ASSERT_TRUE(named.names);
-    EXPECT_FALSE(named.picture);
-    const GChars name(g_icon_to_string(named.names.get()));
-    EXPECT_STREQ(name.get(), "starred");
-    // A picture that cannot be read gives way to the name.
-    EXPECT_TRUE(custom_icon_of(with_missing.get(), nautilus).names);
-    // Caja 1.26.1 showed the picture but not the name (a text file named user-trash kept
-    // its page).
-    EXPECT_TRUE(custom_icon_of(with_picture.get(), ProfileOf(FileManager::kCaja)).picture);
-    EXPECT_FALSE(custom_icon_of(with_name.get(), ProfileOf(FileManager::kCaja)).names);
-    // Thunar shows neither.
-    const CustomIcon thunar = custom_icon_of(with_picture.get(), ProfileOf(FileManager::kThunar));
-    EXPECT_FALSE(thunar.picture);
-    EXPECT_FALSE(custom_icon_of(with_name.get(), ProfileOf(FileManager::kThunar)).names);
+    // Each attribute's value ("": not set) and what a file manager that shows custom icons
+    // shows: the picture (8 px wide), else the name, else neither.
+    const struct {
+        const char* what;
+        std::string uri, name;
+        bool picture;
+        const char* shown_name;
+    } cases[] = {
+        {"a picture", uri_of(png), "", true, nullptr},
+        {"a link to a picture, followed", uri_of(dir / "custom-link.png"), "", true, nullptr},
+        {"a name", "", "starred", false, "starred"},
+        {"a picture over a name", uri_of(png), "starred", true, nullptr},
+        {"a picture not there gives way to the name", "file:///no/such/icon.png", "starred",
+         false, "starred"},
+        {"a picture under a regular file is not there", uri_of(png + "/inner.png"), "starred",
+         false, "starred"},
+        {"an empty name is none", "", "", false, nullptr},
+    };
+    const FileManager showing[] = {FileManager::kNautilus, FileManager::kNemo, FileManager::kCaja};
+    for (const auto& c : cases) {
+        const GObjectPtr<GFileInfo> info(g_file_info_new());
+        if (!c.uri.empty())
+            g_file_info_set_attribute_string(info.get(), "metadata::custom-icon", c.uri.c_str());
+        g_file_info_set_attribute_string(info.get(), "metadata::custom-icon-name", c.name.c_str());
+        for (int m = 0; m <= int(FileManager::kCaja); ++m) {
+            const auto manager = FileManager(m);
+            const bool shows = std::find(std::begin(showing), std::end(showing), manager) !=
+                               std::end(showing);
+            const std::string where = std::string(c.what) + ", " + ProfileOf(manager).name;
+            CustomIcon custom;
+            EXPECT_EQ(CustomIconOf(Files(), info.get(), ProfileOf(manager), &custom), B_OK) << where;
+            EXPECT_EQ(bool(custom.picture), shows && c.picture) << where;
+            if (custom.picture) {
+                EXPECT_EQ(gdk_pixbuf_get_width(custom.picture.get()), 8) << where;
+                // The path whose readers decide who may see what is drawn of it.
+                const GChars path(g_filename_from_uri(c.uri.c_str(), nullptr, nullptr));
+                EXPECT_EQ(custom.path, path.get()) << where;
+            }
+            // Caja 1.26.1 showed the picture but not the name (a text file named user-trash
+            // kept its page).
+            const bool shows_name = shows && manager != FileManager::kCaja;
+            const GChars name(custom.names ? g_icon_to_string(custom.names.get()) : nullptr);
+            EXPECT_STREQ(name.get(), shows_name ? c.shown_name : nullptr) << where;
+        }
+    }
+}
+
+TEST(DesktopFileIcons, AFifoSwappedInAfterItWasTypedIsNeverWaitedFor)
+{
+    // GIO typed the file a desktop file; a FIFO is in its place when it is read.
+    const TempDir dir;
+    const std::string path = dir / "app.desktop";
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    GObjectPtr<GIcon> icon;
+    EXPECT_TRUE(EndsWithin(10, path, [&] {
+        icon = DesktopFileIcon(Files(), path.c_str(), "application/x-desktop");
+    }));
+    EXPECT_FALSE(icon);
+    // The same name as a desktop file names its icon.
+    ASSERT_EQ(unlink(path.c_str()), 0);
+    std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=fixture-app\n";
+    icon = DesktopFileIcon(Files(), path.c_str(), "application/x-desktop");
+    ASSERT_TRUE(icon);
+    EXPECT_STREQ(GChars(g_icon_to_string(icon.get())).get(), "fixture-app");
 }
 
 TEST(Gtk2ThemeName, TheLastSettingOfAGtkrcWins)

@@ -72,6 +72,9 @@ TEST(KdeConfig, ReadsAValueAsKdeDoes)
         {"an immutable group", "[Icons][$i]\nTheme=Locked\n", "Locked"},
         {"a localised key is another key", "[Icons]\nTheme[de]=Deutsch\n", std::nullopt},
         {"escapes", "[Icons]\nTheme=a\\sb\\\\c\\td\n", "a b\\c\td"},
+        {"line feed and carriage return escapes", "[Icons]\nTheme=a\\nb\\rc\n", "a\nb\rc"},
+        // Blanks are trimmed before escapes are read: an escaped one at the end stays.
+        {"escapes at the end", "[Icons]\nTheme=x\\r\\n\n", "x\r\n"},
         {"an empty value", "[Icons]\nTheme=\n", ""},
         {"carriage returns", "[Icons]\r\nTheme=Dos\r\n", "Dos"},
         {"no line feed at the end", "[Icons]\nTheme=Last", "Last"},

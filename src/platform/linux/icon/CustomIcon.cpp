@@ -20,8 +20,10 @@ status_t CustomIconOf(FileSystem& files, GFileInfo* info, const FileManagerProfi
         const status_t read = path ? BoundedPicture(files, path.get(), &custom->picture) : B_OK;
         if (read != B_OK && read != StatusFromErrno(ENOENT) && read != StatusFromErrno(ENOTDIR))
             return read;
-        if (custom->picture)
+        if (custom->picture) {
+            custom->path = path.get();
             return B_OK;
+        }
     }
     const char* name = profile.custom_icon_name
                            ? g_file_info_get_attribute_string(info, "metadata::custom-icon-name")

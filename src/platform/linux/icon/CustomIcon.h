@@ -5,6 +5,8 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 
+#include <string>
+
 #include "platform/SupportDefs.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
@@ -14,9 +16,10 @@
 // `gio set FILE metadata::custom-icon-name NAME` set them.
 inline constexpr char kCustomIconAttributes[] = "metadata::custom-icon,metadata::custom-icon-name";
 
-// A custom icon: a picture from a file, or names to look up in the icon theme.
+// A custom icon: a picture from a file (at `path`), or names to look up in the icon theme.
 struct CustomIcon {
     GObjectPtr<GdkPixbuf> picture;
+    std::string path;
     GObjectPtr<GIcon> names;
 };
 

@@ -3,12 +3,15 @@
 
 #include <glib.h>
 
+#include "platform/SmallFile.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/XSettings.h"
 
 namespace {
 
 constexpr std::string_view kKey = "gtk-icon-theme-name";
+// A gtkrc holds a few lines; one larger than this is not read.
+constexpr std::size_t kGtkrcLimit = 1 << 20;
 
 std::string_view TrimmedLeft(std::string_view text)
 {
@@ -58,11 +61,9 @@ std::string Gtk2IconThemeName()
             return *answer.value;
     }
     const GChars rc_file(g_build_filename(g_get_home_dir(), ".gtkrc-2.0", nullptr));
-    gchar* text = nullptr;
-    gsize length = 0;
-    if (g_file_get_contents(rc_file.get(), &text, &length, nullptr)) {
-        const GChars owned(text);
-        if (std::optional<std::string> name = GtkrcIconThemeName({text, length}))
+    std::string text;
+    if (ReadSmallFile(rc_file.get(), kGtkrcLimit, text) == B_OK) {
+        if (std::optional<std::string> name = GtkrcIconThemeName(text))
             return *name;
     }
     return "hicolor";

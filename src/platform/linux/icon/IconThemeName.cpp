@@ -10,12 +10,15 @@
 #include <memory>
 #include <optional>
 
+#include "platform/SmallFile.h"
 #include "platform/linux/GObjectPtr.h"
 #include "platform/linux/icon/XSettings.h"
 
 namespace {
 
 constexpr char kDefaultTheme[] = "Adwaita";
+// A settings.ini holds a few lines; one larger than this is not read.
+constexpr std::size_t kSettingsFileLimit = 1 << 20;
 
 struct KeyFileDeleter {
     void operator()(GKeyFile* keys) const { g_key_file_unref(keys); }
@@ -24,11 +27,15 @@ struct SchemaDeleter {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
 
-// The name in one settings.ini; none when GTK would not read the file.
+// The name in one settings.ini, read once without blocking and parsed from memory; none
+// when GTK would not read the file, nor for anything but a regular file within the bound.
 std::optional<std::string> SettingsFileName(const std::string& file)
 {
+    std::string text;
+    if (ReadSmallFile(file.c_str(), kSettingsFileLimit, text) != B_OK)
+        return std::nullopt;
     const std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
-    if (!g_key_file_load_from_file(keys.get(), file.c_str(), G_KEY_FILE_NONE, nullptr))
+    if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
         return std::nullopt;
     const GChars name(
         g_key_file_get_string(keys.get(), "Settings", "gtk-icon-theme-name", nullptr));

@@ -38,11 +38,12 @@ std::string& HelperSeam()
     return path;
 }
 
-// The helper: the build folder's for a program of the build folder (the program and the
-// tests), else the one installed beside the program, at the path from its folder to the
-// helper's that the build chose, so that a staged install (DESTDIR) or another
-// install prefix finds its own; without /proc, the path of the prefix the build chose.
-// Never from the environment or PATH.
+// The helper: the one beside the program, where the build folder has it (for the program,
+// the tests and the benchmarks), else the one installed with the program, at the path from
+// its folder to the helper's that the build chose, so that a staged install (DESTDIR) or
+// another install prefix finds its own; without /proc, the path of the prefix the build
+// chose. Always in the program's own install or build folder: never from the environment
+// or PATH, and no build folder's path is built into the program.
 const std::string& Helper()
 {
     static const std::string path = [] {
@@ -51,9 +52,11 @@ const std::string& Helper()
         if (length <= 0)
             return std::string(QUESSEL_INSTALLED_HELPER);
         const std::string program(self, std::size_t(length));
-        if (program.starts_with(QUESSEL_BUILD_DIR "/"))
-            return std::string(QUESSEL_BUILD_HELPER);
-        return program.substr(0, program.rfind('/') + 1) + QUESSEL_HELPER_FROM_BIN_DIR;
+        const std::string folder = program.substr(0, program.rfind('/') + 1);
+        const std::string beside = folder + "quessel-draw-svg";
+        if (access(beside.c_str(), X_OK) == 0)
+            return beside;
+        return folder + QUESSEL_HELPER_FROM_BIN_DIR;
     }();
     return HelperSeam().empty() ? path : HelperSeam();
 }

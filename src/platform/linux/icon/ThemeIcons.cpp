@@ -125,23 +125,21 @@ status_t Load(GtkIconInfo* info, const Emblems& emblems, MappedIcon* icon)
                           UsersProfile().emblems_on_picture, icon);
 }
 
-// The icon's file judged as an untrusted image before it is loaded, read through the file
-// system in use into `bytes` (`vector` set for an SVG): the status of the failed read;
-// -EFBIG for a file over the byte bound (a vector one's is lower) or a raster image whose
-// header claims more than the pixel bound; B_IO_ERROR for a PNG or JPEG cut short, which
-// gdk-pixbuf's loading at a size would take for whole.
-status_t CheckFile(GtkIconInfo* info, std::string& bytes, bool& vector)
+// `bytes`, a raster image, loaded as GTK loads an icon file looked up at `size` px with
+// GTK_ICON_LOOKUP_FORCE_SIZE (the longer side scaled to `size`), but from memory: GTK is
+// handed the bytes already read, never the file to open again.
+status_t LoadedRaster(const std::string& bytes, int size, GObjectPtr<GdkPixbuf>* picture)
 {
-    const char* file = gtk_icon_info_get_filename(info);
-    vector = file != nullptr && (g_str_has_suffix(file, ".svg") || g_str_has_suffix(file, ".svgz"));
-    if (file == nullptr)
-        return B_OK;
-    const std::size_t limit = std::size_t(vector ? kMaxVectorBytes : kMaxImageBytes);
-    if (const status_t read = ReadSmallFile(Files(), file, limit, bytes); read != B_OK)
-        return read;
-    if (!ReachesImageEnd(bytes))
-        return B_IO_ERROR;
-    return !vector && OverPixelBound(bytes) ? StatusFromErrno(EFBIG) : B_OK;
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    const GObjectPtr<GIcon> loadable(g_bytes_icon_new(data));
+    g_bytes_unref(data);
+    const GObjectPtr<GtkIconInfo> info(gtk_icon_theme_lookup_by_gicon(
+        FileManagerIconTheme(), loadable.get(), size, GTK_ICON_LOOKUP_FORCE_SIZE));
+    if (!info)
+        return B_NO_MEMORY;
+    GError* failure = nullptr;
+    picture->reset(gtk_icon_info_load_icon(info.get(), &failure));
+    return Loaded(picture->get(), failure);
 }
 
 }  // namespace
@@ -157,24 +155,45 @@ status_t CheckThemeCaches(GtkIconTheme* theme)
     return state.caches.Check(Files(), search_path, state.name);
 }
 
-status_t LoadIconPicture(GtkIconInfo* info, int size, GObjectPtr<GdkPixbuf>* picture)
+status_t ReadIconFile(const char* path, IconFile* file)
+{
+    file->vector = g_str_has_suffix(path, ".svg") || g_str_has_suffix(path, ".svgz");
+    const std::size_t limit = std::size_t(file->vector ? kMaxVectorBytes : kMaxImageBytes);
+    return ReadSizedFile(Files(), path, limit, file->bytes);
+}
+
+status_t DrawIconFile(const IconFile& file, int size, GObjectPtr<GdkPixbuf>* picture,
+                      status_t* drawn)
 {
     KeepVectorFormatsOut();
     picture->reset();
-    std::string bytes;
-    bool vector = false;
-    if (const status_t checked = CheckFile(info, bytes, vector); checked != B_OK)
-        return checked;
-    status_t loaded = B_OK;
-    if (vector) {
-        if (const status_t ran = DrawSvg(bytes, SvgFit::kIcon, nullptr, picture, &loaded, size);
-            ran != B_OK)
-            return ran;
-        return loaded;
+    *drawn = B_OK;
+    if (!ReachesImageEnd(file.bytes))
+        *drawn = B_IO_ERROR;
+    else if (file.vector)
+        return DrawSvg(file.bytes, SvgFit::kIcon, nullptr, picture, drawn, size);
+    else if (OverPixelBound(file.bytes))
+        *drawn = StatusFromErrno(EFBIG);
+    else
+        *drawn = LoadedRaster(file.bytes, size, picture);
+    return B_OK;
+}
+
+status_t LoadIconPicture(GtkIconInfo* info, int size, GObjectPtr<GdkPixbuf>* picture)
+{
+    const char* path = gtk_icon_info_get_filename(info);
+    if (path == nullptr) {  // nothing on disk: GTK's own picture
+        GError* failure = nullptr;
+        picture->reset(gtk_icon_info_load_icon(info, &failure));
+        return Loaded(picture->get(), failure);
     }
-    GError* failure = nullptr;
-    picture->reset(gtk_icon_info_load_icon(info, &failure));
-    return Loaded(picture->get(), failure);
+    IconFile file;
+    if (const status_t read = ReadIconFile(path, &file); read != B_OK)
+        return read;
+    status_t drawn = B_OK;
+    if (const status_t ran = DrawIconFile(file, size, picture, &drawn); ran != B_OK)
+        return ran;
+    return drawn;
 }
 
 GtkIconTheme* FileManagerIconTheme()

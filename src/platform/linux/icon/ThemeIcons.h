@@ -28,12 +28,29 @@ GtkIconTheme* FileManagerIconTheme();
 // fails every look-up while one is spoilt or cannot be read.
 status_t CheckThemeCaches(GtkIconTheme* theme);
 
-// Sets `*picture` to the icon GTK found, looked up at `size` px, its file first judged as
-// the untrusted image it is: the status of a failed read; -EFBIG over the byte bound (a
-// vector image's is lower) or for a raster image whose header claims more than the pixel
-// bound; B_IO_ERROR for a PNG or JPEG cut short. An SVG is drawn at `size` out of the
-// process, bounded in time (SvgDrawing.h): over its bound, the status of ETIMEDOUT;
-// anything else GTK loads, a failed load being its error's status.
+// An icon's picture file as read, and whether its name makes it a vector image.
+struct IconFile {
+    std::string bytes;
+    bool vector = false;
+};
+
+// Reads the picture file at `path` (a link is followed) once, without blocking, through the
+// file system in use (ReadSizedFile): the status of a failed open or read; B_BAD_TYPE for
+// anything but a regular file; -ENODATA for one of no size; -EFBIG over the byte bound (a
+// vector image's is lower).
+status_t ReadIconFile(const char* path, IconFile* file);
+
+// Sets `*picture` to `file` drawn at `size` px (its longer side), judged as the untrusted
+// image it is, with `*drawn` the image's status: B_IO_ERROR for a PNG or JPEG cut short or
+// bytes no loader reads; -EFBIG for a raster image whose header claims more than the pixel
+// bound. An SVG is drawn out of the process, bounded in time (SvgDrawing.h): over its
+// bound, the status of ETIMEDOUT. Returns the status of a helper that could not be run.
+status_t DrawIconFile(const IconFile& file, int size, GObjectPtr<GdkPixbuf>* picture,
+                      status_t* drawn);
+
+// Sets `*picture` to the icon GTK found, looked up at `size` px: its file read once
+// (ReadIconFile) and drawn from memory (DrawIconFile), a failure of either being its
+// status; an icon with no file, GTK's own picture.
 status_t LoadIconPicture(GtkIconInfo* info, int size, GObjectPtr<GdkPixbuf>* picture);
 
 // The seam for tests: look icons up in `theme` under `search_path` instead of the

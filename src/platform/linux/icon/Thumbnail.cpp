@@ -147,19 +147,18 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const Op
     return GObjectPtr<GdkPixbuf>(pixbuf ? gdk_pixbuf_apply_embedded_orientation(pixbuf) : nullptr);
 }
 
-// The vector image at `path`, of `size` bytes, drawn by the helper (SvgDrawing.h) in the
-// named format as a made thumbnail; `*failed` set when the helper made no picture of the
-// bytes, for another format to try. One over its byte or time bound keeps its icon, as an
-// image over the bounds does. The status of the failed read or of a helper that could not
-// be run.
-status_t DrawnVector(FileSystem& files, const char* path, std::size_t size, const char* format,
-                     GObjectPtr<GdkPixbuf>* picture, bool* failed)
+// The vector image open as `file`, of `size` bytes, read from it into `bytes` and drawn by
+// the helper (SvgDrawing.h) in the named format as a made thumbnail; `*failed` set when the
+// helper made no picture of the bytes, for another format to try on them. One over its
+// byte or time bound keeps its icon, as an image over the bounds does. The status of the
+// failed read or of a helper that could not be run.
+status_t DrawnVector(const OpenFile& file, std::size_t size, const char* format,
+                     std::string& bytes, GObjectPtr<GdkPixbuf>* picture, bool* failed)
 {
     *failed = false;
     if (std::int64_t(size) > kMaxVectorBytes)
         return B_OK;
-    std::string bytes;
-    const status_t read = ReadSmallFile(files, path, std::size_t(kMaxVectorBytes), bytes);
+    const status_t read = ReadSmallFile(file.files, file.fd, std::size_t(kMaxVectorBytes), bytes);
     if (read == StatusFromErrno(EFBIG))  // grown since
         return B_OK;
     if (read != B_OK)
@@ -177,13 +176,15 @@ status_t DrawnVector(FileSystem& files, const char* path, std::size_t size, cons
 // when that format fails on them (a file under a misleading name), or with no format
 // named, by the format gdk-pixbuf guesses. A vector format's image is drawn by the helper
 // (DrawnVector); no loader of this process draws one, so bytes guessed to be one keep the
-// icon. A picture refused for its size stays refused. The status of the open, fstat or
-// read that failed.
+// icon. A picture refused for its size stays refused. The file is opened once, without
+// blocking, and a link followed only where `follow` says so. The status of the open,
+// fstat or read that failed.
 status_t Decoded(FileSystem& files, const char* path, const char* format, int fit_edge,
-                 GObjectPtr<GdkPixbuf>* picture)
+                 bool follow, GObjectPtr<GdkPixbuf>* picture)
 {
     picture->reset();
-    const OpenFile file{files, files.Open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0)};
+    const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
+    const OpenFile file{files, files.Open(path, flags, 0)};
     struct stat st;
     if (file.fd < 0 || files.Fstat(file.fd, &st) != 0)
         return StatusFromErrno(errno);
@@ -194,7 +195,7 @@ status_t Decoded(FileSystem& files, const char* path, const char* format, int fi
     bool failed = true;
     int read_error = 0;
     if (format != nullptr && IsVectorFormat(format)) {
-        const status_t drawn = DrawnVector(files, path, size, format, picture, &failed);
+        const status_t drawn = DrawnVector(file, size, format, bytes, picture, &failed);
         if (drawn != B_OK || !failed)
             return drawn;
     } else if (format != nullptr) {
@@ -263,12 +264,12 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
     const bool valid = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAIL_IS_VALID);
     const char* cached = g_file_info_get_attribute_byte_string(info, G_FILE_ATTRIBUTE_THUMBNAIL_PATH);
     if (cached != nullptr && valid)
-        return Decoded(files, cached, nullptr, kLargeThumbnailEdge, thumbnail);
+        return Decoded(files, cached, nullptr, kLargeThumbnailEdge, false, thumbnail);
     // A failure record stands until the file changes; then a thumbnailer tries again.
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return B_OK;
-    return Decoded(files, path.c_str(), format, kThumbnailEdge, thumbnail);
+    return Decoded(files, path.c_str(), format, kThumbnailEdge, false, thumbnail);
 }
 
 namespace {
@@ -287,7 +288,8 @@ status_t NormalCachedThumbnail(FileSystem& files, const std::string& path,
     if (files.Access(cached.c_str(), F_OK) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     GObjectPtr<GdkPixbuf> found;
-    if (const status_t decoded = Decoded(files, cached.c_str(), "png", kThumbnailEdge, &found);
+    if (const status_t decoded =
+            Decoded(files, cached.c_str(), "png", kThumbnailEdge, false, &found);
         decoded != B_OK)
         return decoded;
     const char* named = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::URI") : nullptr;
@@ -310,7 +312,7 @@ status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const s
     if (const status_t cached = NormalCachedThumbnail(files, path, link, thumbnail);
         cached != B_OK || *thumbnail)
         return cached;
-    return Decoded(files, path.c_str(), format, kThumbnailEdge, thumbnail);
+    return Decoded(files, path.c_str(), format, kThumbnailEdge, false, thumbnail);
 }
 
 bool IsReadableImage(GFileInfo* info)
@@ -331,5 +333,7 @@ void ReadyImageFormats()
 
 status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture)
 {
-    return Decoded(files, path, nullptr, kThumbnailEdge, picture);
+    // Followed as Nautilus and Caja follow a custom icon's link, to a file within the same
+    // bounds.
+    return Decoded(files, path, nullptr, kThumbnailEdge, true, picture);
 }

@@ -72,6 +72,7 @@ bool IsVectorImage(GFileInfo* info);
 void ReadyImageFormats();
 
 // Sets `*picture` to the picture in the file at `path`, read through `files` as
-// EntryThumbnail reads an image: null when it is not a whole picture within the limits;
-// the status of a failed open, fstat or read.
+// EntryThumbnail reads an image, but a link followed: null when it is not a whole picture
+// within the limits (a FIFO or any other file not regular is refused, unopened by anything
+// else); the status of a failed open, fstat or read.
 status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture);

@@ -24,6 +24,7 @@
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/PictureAccess.h"
 #include "platform/linux/icon/SpecialFolders.h"
 #include "platform/linux/icon/TextPreview.h"
 #include "platform/linux/icon/ThemeIcons.h"
@@ -31,9 +32,6 @@
 #include "platform/linux/icon/ThumbnailsAhead.h"
 
 namespace {
-
-// A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
-constexpr goffset kMaxDesktopFileBytes = 1 << 20;
 
 // The kind of the entry, a link's target's, by GIO's type.
 IconKind KindOf(GFileInfo* info)
@@ -105,12 +103,46 @@ status_t MapNemoThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, MappedIc
     return MapOntoPalette(framed.get(), icon);
 }
 
-// The icon a desktop file's Icon= or a folder's .directory names, where `profile`'s file
-// manager shows it: the file an absolute path names where it is a regular file, else the
-// name, with the theme's "unknown" icon behind it. Null where there is none; a failure to
-// read the file is its status.
-status_t DesktopEntryNames(FileSystem& files, const char* path, const struct stat& entry,
-                           const FileManagerProfile& profile, GObjectPtr<GIcon>* names)
+// Whether a picture file named by path cannot be drawn for the reason given, as KDE's file
+// manager then draws a name the theme lacks: not there or not the user's to read, no
+// regular file (a FIFO is refused, unopened by any other call), empty or a kernel file of
+// no size (/proc/self/mem), or over the bounds.
+bool IsUnusablePicture(status_t read)
+{
+    for (const int error : {ENOENT, ENOTDIR, EACCES, EPERM, ELOOP, ENAMETOOLONG, EISDIR, ENXIO,
+                            ENODEV, EFBIG, ENODATA}) {
+        if (read == StatusFromErrno(error))
+            return true;
+    }
+    return read == B_BAD_TYPE;
+}
+
+// The picture file at `path` that a desktop file or a .directory names, drawn as KDE's file
+// manager draws it; null where it cannot be used (IsUnusablePicture, or bytes that are no
+// whole image within the bounds). Any other failed read, or a drawing helper that could
+// not be run, is its status.
+status_t NamedPicture(const std::string& path, GObjectPtr<GdkPixbuf>* picture)
+{
+    IconFile file;
+    if (const status_t read = ReadIconFile(path.c_str(), &file); read != B_OK)
+        return IsUnusablePicture(read) ? B_OK : read;
+    status_t drawn = B_OK;
+    if (const status_t ran = DrawIconFile(file, kIconSize, picture, &drawn); ran != B_OK)
+        return ran;
+    if (drawn == B_NO_MEMORY)
+        return drawn;
+    if (drawn != B_OK)
+        picture->reset();
+    return B_OK;
+}
+
+// Sets `*named` to the icon a desktop file's Icon= or a folder's .directory names, where
+// `profile`'s file manager shows it: the picture of the file an absolute path names
+// (NamedPicture) where it can be drawn, with that path, else the name, with the theme's
+// "unknown" icon behind it. Neither where there is none; a failure to read the files is
+// its status.
+status_t DesktopEntryIconOf(const char* path, const struct stat& entry,
+                            const FileManagerProfile& profile, CustomIcon* named)
 {
     if (!profile.desktop_entry_icons)
         return B_OK;
@@ -122,23 +154,36 @@ status_t DesktopEntryNames(FileSystem& files, const char* path, const struct sta
     std::string icon;
     if (const status_t read = DesktopEntryIcon(file, icon); read != B_OK || icon.empty())
         return read;
-    // Only a regular file is read: a FIFO or device named there would block or never end.
-    struct stat picture_file;
-    if (icon.front() == '/' && files.Stat(icon.c_str(), &picture_file) == 0 &&
-        S_ISREG(picture_file.st_mode)) {
-        const GObjectPtr<GFile> picture(g_file_new_for_path(icon.c_str()));
-        names->reset(g_file_icon_new(picture.get()));
-        return B_OK;
+    if (icon.front() == '/') {
+        if (const status_t read = NamedPicture(icon, &named->picture); read != B_OK)
+            return read;
+        if (named->picture) {
+            named->path = icon;
+            return B_OK;
+        }
     }
     const char* choices[] = {icon.c_str(), "unknown", nullptr};
-    names->reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
+    named->names.reset(g_themed_icon_new_from_names(const_cast<char**>(choices), -1));
     return B_OK;
+}
+
+// `custom`'s picture with the emblems `shown` has, mapped; `*public_picture` set to whether
+// every user may read the file it was read from. The status of a failed look at that.
+status_t MapCustomPicture(FileSystem& files, const CustomIcon& custom, const Shown& shown,
+                          const FileManagerProfile& profile, MappedIcon* icon,
+                          bool* public_picture)
+{
+    if (const status_t looked = ReadableByAll(files, custom.path.c_str(), nullptr, public_picture);
+        looked != B_OK)
+        return looked;
+    return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
+                          profile.emblems_on_picture, icon);
 }
 
 // The icon names the theme is asked for: a custom icon's, the file manager's own for a
 // broken link, a desktop file or a special folder, else GIO's (null where GIO has none).
-GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* info,
-                            CustomIcon& custom, const FileManagerProfile& profile)
+GObjectPtr<GIcon> IconNames(FileSystem& files, const char* path, const Shown& shown,
+                            GFileInfo* info, CustomIcon& custom, const FileManagerProfile& profile)
 {
     if (custom.names)
         return std::move(custom.names);
@@ -156,8 +201,9 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
                                                  profile, FileManagerIconTheme()))
         return page;
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
-        g_file_info_get_size(info) <= kMaxDesktopFileBytes) {
-        if (GObjectPtr<GIcon> own = DesktopFileIcon(path, g_file_info_get_content_type(info)))
+        g_file_info_get_size(info) <= goffset(kMaxDesktopFileBytes)) {
+        if (GObjectPtr<GIcon> own =
+                DesktopFileIcon(files, path, g_file_info_get_content_type(info)))
             return own;
     }
     return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
@@ -166,11 +212,13 @@ GObjectPtr<GIcon> IconNames(const char* path, const Shown& shown, GFileInfo* inf
 // The entry's icon as `profile`'s file manager draws it: a custom picture, its thumbnail
 // (both mapped anew each time, the thumbnail perhaps ahead by a worker; only theme icons
 // are kept), else the theme's icon for it, else the built-in one, with the emblem over any
-// of them. A failed read of any of these is its status.
+// of them; `*public_picture` set to whether every user may read the picture it was drawn
+// from (theme icons are public). A failed read of any of these is its status.
 status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry,
                    const FileManagerProfile& profile, ThumbnailMadeAhead* ahead,
-                   MappedIcon* icon)
+                   MappedIcon* icon, bool* public_picture)
 {
+    *public_picture = false;
     Shown shown;
     if (const status_t looked = ShownEntry(files, path, entry, profile, &shown); looked != B_OK)
         return looked;
@@ -186,8 +234,7 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
     if (custom.picture)
-        return MapWithEmblems(custom.picture.get(), FileManagerIconTheme(), shown.emblems,
-                              profile.emblems_on_picture, icon);
+        return MapCustomPicture(files, custom, shown, profile, icon, public_picture);
     if (!custom.names) {
         GObjectPtr<GdkPixbuf> thumbnail;
         std::optional<MappedIcon> mapped;
@@ -196,6 +243,12 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
                                                  &mapped);
             made != B_OK)
             return made;
+        if (thumbnail) {
+            if (const status_t looked =
+                    ReadableByAll(files, shown.path.c_str(), &shown.st, public_picture);
+                looked != B_OK)
+                return looked;
+        }
         if (thumbnail && mapped && NothingDrawnOver(profile, shown.emblems)) {
             *icon = *mapped;
             return B_OK;
@@ -210,16 +263,19 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
         }
     }
     const IconKind kind = KindOf(info.get());
-    GObjectPtr<GIcon> names;
-    if (const status_t read = DesktopEntryNames(files, path, entry, profile, &names); read != B_OK)
+    CustomIcon named;
+    if (const status_t read = DesktopEntryIconOf(path, entry, profile, &named); read != B_OK)
         return read;
+    if (named.picture)
+        return MapCustomPicture(files, named, shown, profile, icon, public_picture);
+    GObjectPtr<GIcon> names = std::move(named.names);
     if (!names)
-        names = IconNames(path, shown, info.get(), custom, profile);
+        names = IconNames(files, path, shown, info.get(), custom, profile);
     const MappedIcon* themed = nullptr;
     if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;
     *icon = themed ? *themed : BuiltinIcon(kind);
-    return B_OK;
+    return IconReadableByAll(files, names.get(), public_picture);
 }
 
 }  // namespace
@@ -240,9 +296,12 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
     if (files.Lstat(path.Path(), &entry) != 0)
         return StatusFromErrno(errno);
     MappedIcon mapped;
-    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(), &mapped);
+    bool public_picture = false;
+    if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(),
+                                          &mapped, &public_picture);
         picked != B_OK)
         return picked;
+    icon->SetPrivate(!public_picture);
     auto* bits = static_cast<uint8*>(icon->Bits());
     for (int y = 0; y < kIconSize; ++y)
         std::memcpy(bits + std::ptrdiff_t(icon->BytesPerRow()) * y, mapped.data() + kIconSize * y,
