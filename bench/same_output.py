@@ -4,7 +4,7 @@
 Makes fixed batches of entries in a scratch folder (the user-like mix the batch benchmark
 converts, the older all-small mix, large photos and a set of awkward entries: images of
 every layout gdk-pixbuf hands over, misleading names, links, cached and failed
-thumbnails), converts them with the given quessel, and prints one line per output: the
+thumbnails; and SVGs), converts them with the given quessel, and prints one line per output: the
 SHA-256 of each point file, of its type attribute and of the whole trace (with the
 bitmap's address, which differs from run to run, and the scratch folder masked).
 
@@ -16,6 +16,7 @@ XDG folders and HOME point at scratch ones; the icon theme is the system's Adwai
 a settings.ini of the scratch configuration, with no display; the file manager drawn for
 is Nautilus, through a stand-in folder opener, whichever file managers are installed.
 """
+import gzip
 import hashlib
 import os
 import random
@@ -186,6 +187,40 @@ def odd_entries(root, cache, entries):
         entries.append(path)
 
 
+def svg_entries(root, entries):
+    """SVGs drawn by the helper as thumbnails: small and large, of odd shapes, compressed,
+    broken, misleading, and one whose drawing outlasts the helper's time."""
+    svgs = os.path.join(root, "svgs")
+    os.makedirs(svgs, exist_ok=True)
+
+    def svg(width, height, shapes):
+        return (f"<svg xmlns='http://www.w3.org/2000/svg' width='{width}' height='{height}'>"
+                + shapes + "</svg>\n").encode()
+    files = []
+    for i, (w, h) in enumerate(((16, 16), (32, 32), (48, 20), (20, 300), (1000, 1000),
+                                (40000, 20000))):
+        files.append((f"shape-{w}x{h}.svg", svg(w, h, (
+            f"<rect width='{w // 2}' height='{h}' fill='#{i * 40:02x}80ff'/>"
+            f"<circle cx='{w // 2}' cy='{h // 2}' r='{min(w, h) // 3}' fill='#ff8000'"
+            " fill-opacity='0.5'/>"))))
+    paths = "".join(f"<path d='M{i} 0 L{64 - i} 64' stroke='#{(i * 37) % 256:02x}2040'/>"
+                    for i in range(0, 64, 2))
+    files.append(("many-paths.svg", svg(64, 64, paths)))  # over a kilobyte
+    files.append(("compressed.svgz", gzip.compress(svg(32, 32, "<rect width='9' height='32'/>"), mtime=0)))
+    files.append(("broken.svg", b"<svg xmlns='http://www.w3.org/2000/svg'><rect width="))
+    files.append(("not-an-svg.svg", b"plain text\n"))
+    files.append(("png-bytes.svg", png_bytes(20, 20, rgba_picture(20, 20, 5))))
+    bomb = ("<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink'"
+            " width='32' height='32'><defs><filter id='f'><feGaussianBlur stdDeviation='4'/>"
+            "</filter><g id='a0'><rect width='32' height='32' filter='url(#f)'/></g>")
+    for level in range(1, 7):
+        bomb += f"<g id='a{level}'>" + f"<use xlink:href='#a{level - 1}'/>" * 10 + "</g>"
+    files.append(("endless.svg", (bomb + "</defs><use xlink:href='#a6'/></svg>\n").encode()))
+    for name, data in files:
+        entries.append(os.path.join(svgs, name))
+        write(entries[-1], data)
+
+
 def digest(data):
     return hashlib.sha256(data).hexdigest()
 
@@ -202,7 +237,8 @@ def main():
         batches = []
         for name, make in (("user mix", lambda e: user_mix(root, e)),
                            ("small mix", lambda e: small_mix(root, e)),
-                           ("odd entries", lambda e: odd_entries(root, env["XDG_CACHE_HOME"], e))):
+                           ("odd entries", lambda e: odd_entries(root, env["XDG_CACHE_HOME"], e)),
+                           ("svgs", lambda e: svg_entries(root, e))):
             entries = []
             make(entries)
             batches.append((name, entries))

@@ -1,14 +1,17 @@
 // quessel-draw-svg: draws one untrusted vector image (SVG) for quessel, in a process of its
 // own that quessel kills past its time (platform/linux/icon/SvgDrawing.h). Not for users:
-// `quessel-draw-svg icon|thumbnail FORMAT`, the image's bytes on standard input, the
+// `quessel-draw-svg icon|thumbnail FORMAT PARENT`, the image's bytes on standard input, the
 // picture on standard output (platform/linux/icon/SvgDrawingProtocol.h).
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -20,30 +23,37 @@
 #include "platform/linux/icon/ThumbnailFit.h"
 #include "point/PointFormat.h"
 
-// Built with the address sanitizer (GCC says so with a macro, Clang with a feature test).
-#if defined(__SANITIZE_ADDRESS__)
-#define DRAWN_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define DRAWN_UNDER_ASAN 1
-#endif
-#endif
-
 namespace {
+
+// The address space the helper may have: the drawing's bound. A sanitizer's shadow memory
+// (kDrawnWithShadowMemory), terabytes reserved before main, is far over any such bound, so
+// there the bound comes on top of what is mapped already, twice over for the sanitizer's
+// own bookkeeping of what the drawing allocates; unbounded where the size mapped cannot be
+// read.
+rlim_t AddressSpace()
+{
+    if (!kDrawnWithShadowMemory)
+        return kDrawingAddressSpace;
+    std::FILE* statm = std::fopen("/proc/self/statm", "re");
+    unsigned long long pages = 0;
+    const bool read = statm != nullptr && std::fscanf(statm, "%llu", &pages) == 1;
+    if (statm != nullptr)
+        std::fclose(statm);
+    if (!read)
+        return RLIM_INFINITY;
+    return rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + 2 * kDrawingAddressSpace;
+}
 
 // Limits set before any untrusted byte is read. librsvg draws some filters on a pool of
 // threads, one a processor: held to one, a drawing costs one processor at most and its
-// processor time follows its wall time. The address space is left to the sanitizers,
-// whose shadow memory needs far more than any limit.
+// processor time follows its wall time.
 void Limit()
 {
     setenv("RAYON_NUM_THREADS", "1", 1);
     const rlimit cpu{kDrawingCpuSeconds, kDrawingCpuSeconds + 1};
     setrlimit(RLIMIT_CPU, &cpu);
-#if !defined(DRAWN_UNDER_ASAN)
-    const rlimit memory{kDrawingAddressSpace, kDrawingAddressSpace};
+    const rlimit memory{AddressSpace(), AddressSpace()};
     setrlimit(RLIMIT_AS, &memory);
-#endif
 }
 
 // The whole of standard input, at most the vector byte bound; false past it or on failure.
@@ -133,13 +143,26 @@ status_t DrawnThumbnail(const std::string& bytes, const char* format, GObjectPtr
     return *picture ? B_OK : B_NO_MEMORY;
 }
 
+// Ends this process with the thread that started it: a helper of a killed quessel would
+// otherwise draw on until its own limits stop it. A parent gone before the death signal
+// was asked for (the helper is then another process's child) ends it at once.
+void EndWithParent(const char* parent)
+{
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (std::to_string(getppid()) != parent)
+        raise(SIGKILL);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc != 4)
+        return 2;
+    EndWithParent(argv[3]);
     Limit();
     std::string bytes;
-    if (argc != 3 || !ReadInput(bytes))
+    if (!ReadInput(bytes))
         return 2;
     GObjectPtr<GdkPixbuf> picture;
     const bool icon = std::strcmp(argv[1], kFitIcon) == 0;

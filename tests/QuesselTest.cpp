@@ -9,7 +9,9 @@
 #include <regex>
 #include <sstream>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "support/ExpectedConversion.h"
@@ -17,6 +19,7 @@
 #include "support/Mount.h"
 #include "support/Pictures.h"
 #include "support/RunProgram.h"
+#include "support/SvgBomb.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"
 
@@ -261,7 +264,7 @@ TEST_F(QuesselTest, IdleUntilAskedToQuit)
 // files are written under hidden names instead, over an earlier point file and fresh.
 TEST_F(QuesselTest, WithoutProcEveryEntryIsConverted)
 {
-#ifdef __SANITIZE_ADDRESS__
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitized program reads its options and threads from /proc";
 #endif
     if (geteuid() != 0 || RunProgram({"unshare", "-m", "true"}).status != 0)
@@ -635,6 +638,10 @@ TEST_F(BatchTest, AQuitSignalStopsTheBatchAfterTheEntryInProgress)
 
 TEST_F(BatchTest, AQuitSignalEndsABatchBlockedOnAReaderThatStoppedReading)
 {
+#if defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "the thread sanitizer holds a signal back from a thread blocked in a "
+                    "write the C library makes itself";
+#endif
     options_.unread_stdout = true;  // as `quessel ... | (sleep 100)`
     for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SignalWhen quit(signal, [](pid_t pid) {
@@ -727,6 +734,143 @@ TEST_F(QuesselTest, AFailedStatInGiosQueryKeepsTheEarlierPointFile)
         EXPECT_EQ(TypeOf(point_file), "text/plain") << error;
         EXPECT_EQ(Listing(dir_.Path()), before) << error;
     }
+}
+
+// Under a memory limit where a batch without thumbnail workers completes, a batch with
+// them (as many as the program starts) completes with the same bytes: the workers are
+// held to what the limit leaves room for. Without that, glibc's arena for each worker
+// and their pictures decoded side by side ran out of a 150,000 KiB address space.
+TEST_F(QuesselTest, UnderAMemoryLimitABatchWithWorkersCompletesAsOneWithout)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+    GTEST_SKIP() << "a sanitizer's shadow memory is far over the limit";
+#endif
+    std::vector<std::string> batch;
+    for (int i = 0; i < 60; ++i) {
+        batch.push_back("photo" + std::to_string(i) + (i % 2 ? ".jpg" : ".png"));
+        const GObjectPtr<GdkPixbuf> photo = Photo(300 + 47 * i, 200 + 31 * i, std::uint32_t(i));
+        ASSERT_TRUE(SavePicture(photo.get(), dir_ / batch.back(), i % 2 ? "jpeg" : "png"));
+    }
+    const TempDir home;
+    for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        options_.environment.push_back(std::string(variable) + "=" + home.Path());
+    options_.time_limit = std::chrono::seconds(60);
+    RunOptions plain = options_;
+    plain.environment.push_back("QUESSEL_THUMBNAIL_THREADS=0");
+    const RunResult without = RunQuessel(batch, plain);
+    ASSERT_EQ(without.status, 0);
+    const std::map<std::string, std::string> expected = TakePointFiles(dir_.Path());
+    const struct {
+        const char* what;
+        rlim_t address_space, data;
+    } limits[] = {
+        {"ulimit -v 150000", 150000 * 1024, RLIM_INFINITY},
+        {"ulimit -d 150000", RLIM_INFINITY, 150000 * 1024},
+    };
+    for (const auto& limit : limits) {
+        for (RunOptions* options : {&plain, &options_}) {
+            options->address_space_limit = limit.address_space;
+            options->data_limit = limit.data;
+            const RunResult run = RunQuessel(batch, *options);
+            const bool workers = options == &options_;
+            EXPECT_EQ(run.status, 0) << limit.what << (workers ? ", with workers" : "");
+            EXPECT_TRUE(TakePointFiles(dir_.Path()) == expected) << limit.what << (workers ? ", with workers" : "");
+        }
+    }
+}
+
+// The SVG drawing helpers `pid` has started and that still run.
+std::vector<pid_t> SvgHelpersOf(pid_t pid)
+{
+    std::vector<pid_t> helpers;
+    const std::string proc = "/proc/" + std::to_string(pid);
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator(proc + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        for (pid_t child; children >> child;) {
+            std::ifstream comm("/proc/" + std::to_string(child) + "/comm");
+            std::string name;
+            if (std::getline(comm, name) && name.starts_with("quessel-draw"))
+                helpers.push_back(child);
+        }
+    }
+    return helpers;
+}
+
+// A batch with an SVG whose drawing never ends in its time, its thumbnail drawn by the
+// helper, in a scratch home.
+class SvgHelperTest : public QuesselTest {
+protected:
+    SvgHelperTest()
+    {
+        std::ofstream(dir_ / "bomb.svg") << SvgBomb();
+        for (const char* variable : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME"})
+            options_.environment.push_back(std::string(variable) + "=" + home_.Path());
+        options_.environment.push_back("XDG_CACHE_HOME=" + home_ / "cache");
+        options_.time_limit = std::chrono::seconds(60);
+        PlantTypedFile(point_file_, earlier_, 0644);
+    }
+
+    TempDir home_;
+    const std::string point_file_ = dir_ / "bomb.svg.trelvix";
+    const std::string earlier_ = "; an earlier point file\n";
+};
+
+// Only the helper's own time, run out, gives the icon of an image drawn too long; a
+// helper killed from outside mid-drawing fails the conversion, and the earlier point file
+// stays.
+TEST_F(SvgHelperTest, AHelperKilledFromOutsideKeepsTheEarlierPointFile)
+{
+    for (const bool killed_from_outside : {false, true}) {
+        PlantTypedFile(point_file_, earlier_, 0644);
+        bool killed = false;
+        options_.each_tick = [&](pid_t pid) {
+            for (const pid_t helper : SvgHelpersOf(pid))
+                killed = kill(helper, SIGKILL) == 0;
+            return !killed && killed_from_outside;
+        };
+        const RunResult run = RunQuessel({"bomb.svg"}, options_);
+        EXPECT_EQ(killed, killed_from_outside);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.err, "");
+        if (killed_from_outside) {
+            EXPECT_EQ(run.out, "ArgvReceived() on bomb.svg\n");
+            EXPECT_EQ(Read(point_file_), earlier_);
+        } else {
+            EXPECT_NE(run.out.find("Got the icon."), std::string::npos) << "the image's type icon";
+            EXPECT_NE(Read(point_file_), earlier_);
+        }
+    }
+}
+
+// A helper ends with the quessel that started it, killed mid-drawing: this test, taking
+// the orphan as a subreaper, sees it killed (SIGKILL) rather than run on until its own
+// processor time limit (SIGXCPU) ends it.
+TEST_F(SvgHelperTest, AHelperEndsWithAKilledQuessel)
+{
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    pid_t helper = -1;
+    int ticks_drawing = 0;
+    options_.each_tick = [&](pid_t pid) {
+        const std::vector<pid_t> helpers = SvgHelpersOf(pid);
+        if (helpers.empty())
+            return true;
+        helper = helpers.front();
+        // Past its start (a helper whose parent is gone by then ends at once, by design).
+        if (++ticks_drawing < 30)
+            return true;
+        kill(pid, SIGKILL);
+        return false;
+    };
+    const RunResult run = RunQuessel({"bomb.svg"}, options_);
+    ASSERT_GT(helper, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(helper, &status, 0), helper);
+    prctl(PR_SET_CHILD_SUBREAPER, 0);
+    EXPECT_EQ(run.status, -1);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    EXPECT_EQ(Read(point_file_), earlier_);
 }
 
 TEST_F(QuesselTest, GLibPrintsNothingOnStandardError)

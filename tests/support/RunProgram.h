@@ -14,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct RunOptions {
@@ -25,6 +26,9 @@ struct RunOptions {
     std::string path_first;             // a folder put first on PATH
     std::vector<std::string> environment;  // NAME=value, added or replacing
     rlim_t file_size_limit = RLIM_INFINITY;  // in bytes, as `ulimit -f`
+    // Limits on memory, in bytes: the address space as `ulimit -v`, the data as `ulimit -d`.
+    rlim_t address_space_limit = RLIM_INFINITY;
+    rlim_t data_limit = RLIM_INFINITY;
     std::vector<int> ignored_signals;     // ignored from the start, as under `nohup`
     std::function<void(pid_t)> while_running;  // called once it has started
     // Then called about every 10 ms while its output is collected, until it returns false.
@@ -115,9 +119,14 @@ inline void Child(const Launch& launch, const RunOptions& options, int out, int 
 {
     if (chdir(options.cwd.c_str()) != 0)
         _exit(126);
-    const rlimit limit = {options.file_size_limit, options.file_size_limit};
-    if (options.file_size_limit != RLIM_INFINITY && setrlimit(RLIMIT_FSIZE, &limit) != 0)
-        _exit(126);
+    const std::pair<int, rlim_t> limits[] = {{RLIMIT_FSIZE, options.file_size_limit},
+                                             {RLIMIT_AS, options.address_space_limit},
+                                             {RLIMIT_DATA, options.data_limit}};
+    for (const auto& [resource, bound] : limits) {
+        const rlimit limit = {bound, bound};
+        if (bound != RLIM_INFINITY && setrlimit(resource, &limit) != 0)
+            _exit(126);
+    }
     if (options.close_stdout)
         close(STDOUT_FILENO);
     else

@@ -9,10 +9,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "platform/linux/icon/SvgDrawingProtocol.h"
 #include "support/Files.h"
+#include "support/SvgBomb.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -95,6 +100,50 @@ TEST(SvgDrawingTest, NoLoaderOfTheProcessDrawsAVectorImage)
     EXPECT_EQ(gdk_pixbuf_loader_get_pixbuf(loader.get()), nullptr);
 }
 
+// The address space limit, in bytes, of a drawing helper this process runs, once it has
+// set one; 0 where none was seen within `tries` looks.
+unsigned long long HelpersAddressSpaceLimit(int tries)
+{
+    for (int tried = 0; tried < tries; ++tried, usleep(1000)) {
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", error)) {
+            std::ifstream children(task.path() / "children");
+            for (pid_t child; children >> child;) {
+                const std::string proc = "/proc/" + std::to_string(child);
+                if (!Read(proc + "/comm").starts_with("quessel-draw"))
+                    continue;
+                std::istringstream limits(Read(proc + "/limits"));
+                for (std::string line; std::getline(limits, line);) {
+                    unsigned long long soft = 0;
+                    if (line.starts_with("Max address space") &&
+                        std::sscanf(line.c_str() + 17, "%llu", &soft) == 1)
+                        return soft;
+                }
+            }
+        }
+    }
+    return 0;
+}
+
+// The helper bounds its address space while it draws: to the drawing's bound, and in a
+// build whose sanitizer reserves terabytes of shadow memory, to that bound on top of the
+// shadow, so that the sanitized helper still draws (the tests above) within a bound.
+TEST(SvgDrawingTest, TheHelperDrawsWithinAnAddressSpaceBound)
+{
+    unsigned long long limit = 0;
+    std::thread look([&limit] { limit = HelpersAddressSpaceLimit(1500); });
+    GObjectPtr<GdkPixbuf> picture;
+    status_t drawn = B_OK;
+    EXPECT_EQ(DrawSvg(SvgBomb(), SvgFit::kIcon, nullptr, &picture, &drawn), B_OK);
+    look.join();
+    EXPECT_EQ(drawn, StatusFromErrno(ETIMEDOUT));
+    if (kDrawnWithShadowMemory) {
+        EXPECT_GT(limit, 1ULL << 40) << "over the shadow";
+    } else {
+        EXPECT_EQ(limit, 1ULL << 30);
+    }
+}
+
 // Standard error (descriptor 2) goes to a file while this lives.
 class CapturedStderr {
 public:
@@ -124,21 +173,31 @@ TEST(SvgDrawingTest, AHelperThatDoesNotAnswerIsAStatusNeverAPicture)
         const char* script;  // null: no helper there
         status_t ran, drawn;
     } cases[] = {
-        {"missing", nullptr, B_ENTRY_NOT_FOUND, B_IO_ERROR},
+        {"missing", nullptr, B_ENTRY_NOT_FOUND, B_ERROR},
+        // Only the wall time, once passed, stands for an image drawn too long.
         {"waits without working", "exec sleep 60", B_OK, StatusFromErrno(ETIMEDOUT)},
-        {"stopped for its processor time", "kill -XCPU $$", B_OK, StatusFromErrno(ETIMEDOUT)},
-        {"fails", "exit 1", B_OK, B_IO_ERROR},
-        {"answers noise", "echo noise >&2; echo noise", B_OK, B_IO_ERROR},
+        // Any other end is the helper's failure, whatever the image would give.
+        {"killed from outside", "kill -KILL $$", B_ERROR, B_ERROR},
+        {"ended by a processor time signal it did not earn", "kill -XCPU $$", B_ERROR, B_ERROR},
+        {"crashes", "kill -SEGV $$", B_ERROR, B_ERROR},
+        {"fails", "exit 1", B_ERROR, B_ERROR},
+        {"answers a failure but exits with another status",
+         "printf '\\363\\377\\377\\377\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'; exit 3",
+         B_ERROR, B_ERROR},
+        {"answers noise", "echo noise >&2; echo noise", B_ERROR, B_ERROR},
         {"answers a failure", "printf '\\363\\377\\377\\377\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0'",
          B_OK, B_PERMISSION_DENIED},
+        {"answers a failure with more after it",
+         "printf '\\373\\377\\377\\377\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0more'",
+         B_ERROR, B_ERROR},
         {"draws larger than asked",
          "printf '\\0\\0\\0\\0\\041\\0\\0\\0\\041\\0\\0\\0\\004\\0\\0\\0'; head -c 4356 /dev/zero",
-         B_OK, B_IO_ERROR},
+         B_ERROR, B_ERROR},
         {"draws taller than asked",
          "printf '\\0\\0\\0\\0\\001\\0\\0\\0\\041\\0\\0\\0\\004\\0\\0\\0'; head -c 132 /dev/zero",
-         B_OK, B_IO_ERROR},
+         B_ERROR, B_ERROR},
         {"answers short", "printf '\\0\\0\\0\\0\\040\\0\\0\\0\\040\\0\\0\\0\\004\\0\\0\\0'; head -c 4095 /dev/zero",
-         B_OK, B_IO_ERROR},
+         B_ERROR, B_ERROR},
     };
     const CapturedStderr stderr_text;
     for (const auto& c : cases) {
@@ -152,9 +211,7 @@ TEST(SvgDrawingTest, AHelperThatDoesNotAnswerIsAStatusNeverAPicture)
         GObjectPtr<GdkPixbuf> picture;
         status_t drawn = B_OK;
         EXPECT_EQ(DrawSvg(Halves("16", "16"), SvgFit::kIcon, nullptr, &picture, &drawn), c.ran) << c.what;
-        if (c.ran == B_OK) {
-            EXPECT_EQ(drawn, c.drawn) << c.what;
-        }
+        EXPECT_EQ(drawn, c.drawn) << c.what;
         EXPECT_FALSE(picture) << c.what;
     }
     UseSvgHelper({});

@@ -119,30 +119,42 @@ TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadStandsOnlyWhileItsFilesAreAsTheyW
     }
 }
 
+// A small SVG, drawn by the helper as a thumbnail.
+void SaveSvg(const std::string& path, int seed)
+{
+    std::ofstream(path) << "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='30'>"
+                           "<rect width='" << 10 + seed << "' height='30' fill='#08f'/></svg>\n";
+}
+
+// A picture's thumbnail and an SVG's (drawn by its helper on the worker) are made ahead
+// as on the loop's thread.
 TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadIsTheOneMadeOnTheLoopsThread)
 {
     Save("a.png", 300, 200, 5);
+    SaveSvg(At("a.svg"), 0);
     const FileManagerProfile& profile = ProfileOf(FileManager::kNautilus);
-    const std::atomic<bool> running = false;
-    RemoteAnswer remote;
-    const std::unique_ptr<ThumbnailMadeAhead> made =
-        MakeThumbnailAhead(At("a.png"), profile, "always", remote, running);
-    ASSERT_TRUE(made && made->thumbnail);
-    struct stat entry;
-    ASSERT_EQ(lstat(At("a.png").c_str(), &entry), 0);
-    Shown shown;
-    ASSERT_EQ(ShownEntry(Files(), At("a.png").c_str(), entry, profile, &shown), B_OK);
-    GObjectPtr<GFileInfo> info;
-    ASSERT_EQ(ThumbnailSource(shown, {profile, "always", remote}, &info), B_OK);
-    GObjectPtr<GdkPixbuf> here;
-    ASSERT_EQ(MadeThumbnail(Files(), shown, profile, info.get(), &here), B_OK);
-    ASSERT_TRUE(here);
-    GdkPixbuf* ahead = made->thumbnail.get();
-    ASSERT_EQ(gdk_pixbuf_get_width(ahead), gdk_pixbuf_get_width(here.get()));
-    ASSERT_EQ(gdk_pixbuf_get_height(ahead), gdk_pixbuf_get_height(here.get()));
-    ASSERT_EQ(gdk_pixbuf_get_byte_length(ahead), gdk_pixbuf_get_byte_length(here.get()));
-    EXPECT_EQ(0, std::memcmp(gdk_pixbuf_read_pixels(ahead), gdk_pixbuf_read_pixels(here.get()),
-                             gdk_pixbuf_get_byte_length(ahead)));
+    for (const char* name : {"a.png", "a.svg"}) {
+        const std::atomic<bool> running = false;
+        RemoteAnswer remote;
+        const std::unique_ptr<ThumbnailMadeAhead> made =
+            MakeThumbnailAhead(At(name), profile, "always", remote, running);
+        ASSERT_TRUE(made && made->thumbnail) << name;
+        struct stat entry;
+        ASSERT_EQ(lstat(At(name).c_str(), &entry), 0);
+        Shown shown;
+        ASSERT_EQ(ShownEntry(Files(), At(name).c_str(), entry, profile, &shown), B_OK);
+        GObjectPtr<GFileInfo> info;
+        ASSERT_EQ(ThumbnailSource(shown, {profile, "always", remote}, &info), B_OK);
+        GObjectPtr<GdkPixbuf> here;
+        ASSERT_EQ(MadeThumbnail(Files(), shown, profile, info.get(), &here), B_OK);
+        ASSERT_TRUE(here) << name;
+        GdkPixbuf* ahead = made->thumbnail.get();
+        ASSERT_EQ(gdk_pixbuf_get_width(ahead), gdk_pixbuf_get_width(here.get())) << name;
+        ASSERT_EQ(gdk_pixbuf_get_height(ahead), gdk_pixbuf_get_height(here.get())) << name;
+        ASSERT_EQ(gdk_pixbuf_get_byte_length(ahead), gdk_pixbuf_get_byte_length(here.get()));
+        EXPECT_EQ(0, std::memcmp(gdk_pixbuf_read_pixels(ahead), gdk_pixbuf_read_pixels(here.get()),
+                                 gdk_pixbuf_get_byte_length(ahead))) << name;
+    }
 }
 
 TEST_F(ThumbnailsAheadTest, AStoppedWorkerMakesNothing)
@@ -235,6 +247,58 @@ TEST_F(ThumbnailsAheadTest, EveryEntryOfALongLaunchIsMadeAhead)
     }
     unsetenv("QUESSEL_THUMBNAIL_THREADS");
     SetLaunchArguments({});
+}
+
+// SVGs are made ahead however small: each costs its helper's start, and a hostile one
+// the helper's whole time, which workers wait out side by side.
+TEST_F(ThumbnailsAheadTest, SvgsOfAnySizeAreMadeAhead)
+{
+    constexpr int kEntries = 3;
+    std::vector<std::string> arguments = {"quessel"};
+    for (int i = 0; i < kEntries; ++i) {
+        arguments.push_back(At("s" + std::to_string(i) + ".svg"));
+        SaveSvg(arguments.back(), i);
+        ASSERT_LT(std::filesystem::file_size(arguments.back()), 1024u);
+    }
+    SetLaunchArguments(arguments);
+    setenv("QUESSEL_THUMBNAIL_THREADS", "2", 1);
+    {
+        const ThumbnailsAhead ahead(LaunchMessage());
+        for (int i = 0; i < kEntries; ++i) {
+            // Time for the workers to begin the entry; one not begun is left to the caller.
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            const std::unique_ptr<ThumbnailMadeAhead> taken = TakeThumbnailMadeAhead(arguments[i + 1]);
+            EXPECT_TRUE(taken && taken->thumbnail) << arguments[i + 1];
+        }
+    }
+    unsetenv("QUESSEL_THUMBNAIL_THREADS");
+    SetLaunchArguments({});
+}
+
+// Memory limits hold the workers to those each limit leaves room for, the loop's thread
+// counted as one: a worker's share is the largest image's bytes (50,000,000) and pixels
+// (400,000,000), an arena (128 MiB) and its stack.
+TEST(WorkersWithinLimits, EachLimitLeavesRoomForWhatAWorkerMayTake)
+{
+    constexpr std::uint64_t kStack = 8 << 20;
+    constexpr std::uint64_t kEach = 450'000'000 + (136ULL << 20);
+    EXPECT_EQ(WorkerMemory(kStack), kEach);
+    const struct {
+        const char* what;
+        std::vector<MemoryLimit> limits;
+        std::size_t workers;
+    } cases[] = {
+        {"no limit", {}, 15},
+        {"ulimit -v 150000", {{150000 * 1024, 40 << 20}}, 0},
+        {"room for the loop's thread alone", {{(40 << 20) + kEach, 40 << 20}}, 0},
+        {"room for three more", {{(40 << 20) + 4 * kEach + 1, 40 << 20}}, 3},
+        {"the tighter limit", {{100 * kEach, kEach}, {(40 << 20) + 3 * kEach, 40 << 20}}, 2},
+        {"more than all", {{1000 * kEach, 0}}, 15},
+        {"used up", {{100 << 20, 100 << 20}}, 0},
+        {"over", {{100 << 20, 200 << 20}}, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkersWithinLimits(15, c.limits, kStack), c.workers) << c.what;
 }
 
 TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithIt)

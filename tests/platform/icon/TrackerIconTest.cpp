@@ -14,6 +14,7 @@
 #include "platform/linux/icon/BuiltinIcons.h"
 #include "platform/linux/icon/IconThemeName.h"
 #include "platform/linux/Palette.h"
+#include "platform/linux/icon/SvgDrawing.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/FakeFileSystem.h"
 #include "support/Files.h"
@@ -158,6 +159,34 @@ TEST_F(TrackerIconTest, AnIconTheThemeHasButCannotLoadIsAFailure)
         EXPECT_EQ(IconOf("fifo", &status), Filled(kGreen)) << int(c.how);
         EXPECT_EQ(status, B_OK) << int(c.how);
     }
+}
+
+// An SVG icon whose drawing ran out of its time is not drawn again for the next entries
+// that show it, whatever their emblems (the same bytes would run out again), and is drawn
+// again once its bytes change. The helper here only counts its runs and waits.
+TEST_F(TrackerIconTest, AnSvgIconDrawnTooLongIsNotDrawnAgain)
+{
+    FixtureTheme theme;
+    theme.SpoilTextIcon(Spoilt::kSvgBomb);
+    UseIconTheme({theme.SearchPath()}, FixtureTheme::kName);
+    const TempDir helper_dir;
+    const std::string helper = helper_dir / "helper", runs = helper_dir / "runs";
+    std::ofstream(helper) << "#!/bin/sh\necho run >>'" << runs << "'\nexec sleep 60\n";
+    chmod(helper.c_str(), 0755);
+    UseSvgHelper(helper);
+    status_t status = B_OK;
+    for (const char* name : {"a.txt", "link", "a.txt"}) {
+        IconOf(name, &status);
+        EXPECT_EQ(status, StatusFromErrno(ETIMEDOUT)) << name;
+    }
+    EXPECT_EQ(Read(runs), "run\n");
+    std::string changed = SvgBomb();
+    changed.insert(changed.find("<defs>"), "<desc>changed</desc>");
+    std::ofstream(theme.SearchPath() + "/Fixture/32x32/mimetypes/text-x-generic.svg") << changed;
+    IconOf("a.txt", &status);
+    EXPECT_EQ(status, StatusFromErrno(ETIMEDOUT));
+    EXPECT_EQ(Read(runs), "run\nrun\n");
+    UseSvgHelper({});
 }
 
 // What reading the icon's file fails with gives the status: each reason, not only EIO.

@@ -149,7 +149,8 @@ status_t Started(SvgFit fit, const char* format, int icon_size, int input, int o
     std::string program = Helper(), sizing = fit == SvgFit::kIcon ? kFitIcon : kFitThumbnail;
     std::string second = fit == SvgFit::kIcon ? std::to_string(icon_size)
                                               : std::string(format != nullptr ? format : "");
-    char* arguments[] = {program.data(), sizing.data(), second.data(), nullptr};
+    std::string parent = std::to_string(getpid());
+    char* arguments[] = {program.data(), sizing.data(), second.data(), parent.data(), nullptr};
     const int failed = posix_spawn(&child->pid, program.c_str(), &setup.actions, &setup.attributes,
                                    arguments, environ);
     if (failed != 0)
@@ -201,40 +202,39 @@ status_t Collected(Child& child, int output, Clock::time_point deadline, std::si
     return B_OK;
 }
 
-// The status of how the helper ended, with the picture it drew of at most `edge` pixels a
-// side; B_IO_ERROR for an answer out of shape.
-status_t Answered(const std::string& answer, int edge, GObjectPtr<GdkPixbuf>* picture)
+// Whether the helper's answer is in shape: a failure's status alone, or a picture of at
+// most `edge` pixels a side with all its rows. `*drawn` is the answer's status, with the
+// picture in `*picture` (B_NO_MEMORY where it cannot be made here).
+bool Answered(const std::string& answer, int edge, GObjectPtr<GdkPixbuf>* picture, status_t* drawn)
 {
     DrawnHeader header;
     if (answer.size() < sizeof header)
-        return B_IO_ERROR;
+        return false;
     std::memcpy(&header, answer.data(), sizeof header);
+    *drawn = header.status;
     if (header.status != B_OK)
-        return header.status < 0 && answer.size() == sizeof header ? header.status : B_IO_ERROR;
+        return header.status < 0 && answer.size() == sizeof header;
     const bool shaped = header.width >= 1 && header.width <= edge && header.height >= 1 &&
                         header.height <= edge && (header.channels == 3 || header.channels == 4);
     const std::size_t row = std::size_t(header.width) * std::size_t(header.channels);
     if (!shaped || answer.size() != sizeof header + row * std::size_t(header.height))
-        return B_IO_ERROR;
+        return false;
     picture->reset(gdk_pixbuf_new(GDK_COLORSPACE_RGB, header.channels == 4, 8, header.width, header.height));
-    if (!*picture)
-        return B_NO_MEMORY;
+    if (!*picture) {
+        *drawn = B_NO_MEMORY;
+        return true;
+    }
     guchar* pixels = gdk_pixbuf_get_pixels(picture->get());
     const int stride = gdk_pixbuf_get_rowstride(picture->get());
     for (int y = 0; y < header.height; ++y)
         std::memcpy(pixels + std::size_t(y) * std::size_t(stride), answer.data() + sizeof header + std::size_t(y) * row, row);
-    return B_OK;
+    return true;
 }
 
 // Whether the helper exited, with 0.
 bool EndedWell(int wait_status)
 {
     return WIFEXITED(wait_status) && WEXITSTATUS(wait_status) == 0;
-}
-// Whether it was stopped by its processor time limit: SIGXCPU, then SIGKILL.
-bool OutOfTime(int wait_status)
-{
-    return WIFSIGNALED(wait_status) && (WTERMSIG(wait_status) == SIGXCPU || WTERMSIG(wait_status) == SIGKILL);
 }
 
 }  // namespace
@@ -267,7 +267,7 @@ status_t DrawSvg(const std::string& bytes, SvgFit fit, const char* format,
                  GObjectPtr<GdkPixbuf>* picture, status_t* drawn, int icon_size)
 {
     picture->reset();
-    *drawn = B_IO_ERROR;
+    *drawn = B_ERROR;
     Descriptor input, output_read, output_write;
     if (const status_t made = InputFile(bytes, &input); made != B_OK)
         return made;
@@ -291,15 +291,17 @@ status_t DrawSvg(const std::string& bytes, SvgFit fit, const char* format,
     if (const status_t followed = Collected(child, output_read.fd, deadline, limit, &answer, &timed_out, &wait_status);
         followed != B_OK)
         return followed;
-    if (answer.size() > limit)
-        *drawn = B_IO_ERROR;
-    else if (timed_out || OutOfTime(wait_status))
+    if (timed_out) {
         *drawn = StatusFromErrno(ETIMEDOUT);
-    else if (EndedWell(wait_status))
-        *drawn = Answered(answer, edge, picture);
-    if (*drawn != B_OK)
+        return B_OK;
+    }
+    const bool answered = answer.size() <= limit && EndedWell(wait_status) &&
+                          Answered(answer, edge, picture, drawn);
+    if (!answered || *drawn != B_OK)
         picture->reset();
-    return B_OK;
+    if (!answered)
+        *drawn = B_ERROR;
+    return answered ? B_OK : B_ERROR;
 }
 
 void UseSvgHelper(const std::string& path)

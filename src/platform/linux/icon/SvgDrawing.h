@@ -22,14 +22,18 @@ enum class SvgFit { kIcon, kThumbnail };
 
 // Draws the image `bytes` in the helper program (quessel-draw-svg) sized by `fit` (see
 // SvgDrawingProtocol.h; `format` names a thumbnail's gdk-pixbuf format, `icon_size` an
-// icon's edge, at most kIconSize) and sets
-// `*picture` to it. `*drawn` is how the drawing ended: B_OK with the picture; the status
-// of ETIMEDOUT for a helper killed past its wall time or stopped by its processor time
-// limit; the status of EFBIG for a thumbnail refused for its size; the status of the
-// loader's error (LoadError.h) for bytes it made no picture of, B_IO_ERROR for a helper
-// that ended otherwise (a crash, an answer out of shape). Returns the status of what
-// failed to start or follow the helper (a missing helper is B_ENTRY_NOT_FOUND), else
-// B_OK. Nothing the helper writes on its standard error reaches this process's.
+// icon's edge, at most kIconSize) and sets `*picture` to it. `*drawn` is what the helper's
+// answer says: B_OK with the picture; the status of EFBIG for a thumbnail refused for its
+// size; the status of the loader's error (LoadError.h) for bytes it made no picture of;
+// and the status of ETIMEDOUT where the wall time passed and the helper was killed for it,
+// the one outcome that stands for an image drawn too long. Returns the status of what
+// failed to start or follow the helper (a missing helper is B_ENTRY_NOT_FOUND), and
+// B_ERROR for a helper that ended without a whole answer in its time: killed by a signal
+// it was not sent here (from outside, a crash, its own limits), exited otherwise, or
+// answered out of shape; a caller fails the conversion, since nothing says how the image
+// would be drawn. Else B_OK. The calling thread waits for the helper's end, which the
+// helper's death signal needs (it ends with that thread). Nothing the helper writes on
+// its standard error reaches this process's. Safe on several threads at once.
 status_t DrawSvg(const std::string& bytes, SvgFit fit, const char* format,
                  GObjectPtr<GdkPixbuf>* picture, status_t* drawn, int icon_size = kIconSize);
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "platform/SmallFile.h"
 #include "platform/linux/FileSystem.h"
@@ -30,6 +31,9 @@ struct ThemeState {
     std::string name;
     std::unordered_map<std::string, std::optional<MappedIcon>> icons;
     ThemeCaches caches;
+    // The SVG icons (their bytes' SHA-256 and the size drawn) whose drawing ran out of its
+    // time: the same bytes would again, so each costs that time once a run, not once an entry.
+    std::unordered_set<std::string> drawn_too_long;
 };
 
 ThemeState& State()
@@ -142,6 +146,27 @@ status_t LoadedRaster(const std::string& bytes, int size, GObjectPtr<GdkPixbuf>*
     return Loaded(picture->get(), failure);
 }
 
+// The SVG icon `bytes` drawn at `size` by the helper (SvgDrawing.h) into `*picture`, with
+// `*drawn` the drawing's status (DrawSvg); one whose drawing ran out of its time before is
+// not drawn again. The status of a helper that could not be run or ended without an answer.
+status_t DrawnIcon(const std::string& bytes, int size, GObjectPtr<GdkPixbuf>* picture,
+                   status_t* drawn)
+{
+    const GChars digest(g_compute_checksum_for_data(
+        G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size()));
+    const std::string key = std::string(digest.get()) + " " + std::to_string(size);
+    auto& drawn_too_long = State().drawn_too_long;
+    if (drawn_too_long.count(key) != 0) {
+        *drawn = StatusFromErrno(ETIMEDOUT);
+        return B_OK;
+    }
+    if (const status_t ran = DrawSvg(bytes, SvgFit::kIcon, nullptr, picture, drawn, size); ran != B_OK)
+        return ran;
+    if (*drawn == StatusFromErrno(ETIMEDOUT))
+        drawn_too_long.insert(key);
+    return B_OK;
+}
+
 }  // namespace
 
 status_t CheckThemeCaches(GtkIconTheme* theme)
@@ -171,7 +196,7 @@ status_t DrawIconFile(const IconFile& file, int size, GObjectPtr<GdkPixbuf>* pic
     if (!ReachesImageEnd(file.bytes))
         *drawn = B_IO_ERROR;
     else if (file.vector)
-        return DrawSvg(file.bytes, SvgFit::kIcon, nullptr, picture, drawn, size);
+        return DrawnIcon(file.bytes, size, picture, drawn);
     else if (OverPixelBound(file.bytes))
         *drawn = StatusFromErrno(EFBIG);
     else
@@ -232,6 +257,7 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
 {
     ThemeState& state = State();
     state.icons.clear();
+    state.drawn_too_long.clear();
     state.theme.reset();
     state.caches.ThemeMadeAnew();
     if (search_path.empty())

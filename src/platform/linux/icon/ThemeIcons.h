@@ -44,7 +44,9 @@ status_t ReadIconFile(const char* path, IconFile* file);
 // image it is, with `*drawn` the image's status: B_IO_ERROR for a PNG or JPEG cut short or
 // bytes no loader reads; -EFBIG for a raster image whose header claims more than the pixel
 // bound. An SVG is drawn out of the process, bounded in time (SvgDrawing.h): over its
-// bound, the status of ETIMEDOUT. Returns the status of a helper that could not be run.
+// bound, the status of ETIMEDOUT (at once for the same bytes at the same size again, not
+// drawn a second time). Returns the status of a helper that could not be run or ended
+// without an answer (B_ERROR).
 status_t DrawIconFile(const IconFile& file, int size, GObjectPtr<GdkPixbuf>* picture,
                       status_t* drawn);
 

@@ -151,7 +151,7 @@ GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const Op
 // the helper (SvgDrawing.h) in the named format as a made thumbnail; `*failed` set when the
 // helper made no picture of the bytes, for another format to try on them. One over its
 // byte or time bound keeps its icon, as an image over the bounds does. The status of the
-// failed read or of a helper that could not be run.
+// failed read or of a helper that could not be run or ended without an answer (DrawSvg).
 status_t DrawnVector(const OpenFile& file, std::size_t size, const char* format,
                      std::string& bytes, GObjectPtr<GdkPixbuf>* picture, bool* failed)
 {

@@ -4,6 +4,7 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <atomic>
@@ -11,6 +12,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <mutex>
 #include <span>
@@ -20,6 +22,7 @@
 #include "platform/linux/Launch.h"
 #include "platform/linux/QuietThread.h"
 #include "platform/linux/icon/EntryQuery.h"
+#include "platform/linux/icon/ImageBounds.h"
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/ThumbnailCacheWatch.h"
 
@@ -40,6 +43,14 @@ constexpr std::size_t kMaxAhead = 32;
 constexpr off_t kWorthAheadOnFewCores = 16 * 1024;
 constexpr off_t kWorthAhead = 1024;
 constexpr std::size_t kManyCores = 4;
+// A vector image is worth it whatever its size: its drawing costs a helper's start (some
+// 20 ms, SvgDrawing.h) and, for a hostile one, the helper's whole time, which workers
+// then wait out side by side rather than the loop's thread one after another.
+bool IsVectorName(const std::string& path)
+{
+    return path.ends_with(".svg") || path.ends_with(".svgz");
+}
+
 // How many entries past the one the loop's thread is on are looked at for those worth it.
 constexpr std::size_t kLookAhead = 2 * kMaxAhead;
 
@@ -233,6 +244,38 @@ std::size_t WorkersFor(bool several, std::size_t cores)
     return std::min(workers, kMaxWorkers);
 }
 
+// This process's finite memory limits, each with what /proc/self/status says of it in use
+// (its VmSize or VmData line); one without that reading counts as used up.
+std::vector<MemoryLimit> ProcessLimits()
+{
+    std::vector<MemoryLimit> limits;
+    for (const auto& [resource, line] : {std::pair{RLIMIT_AS, "VmSize:"}, std::pair{RLIMIT_DATA, "VmData:"}}) {
+        rlimit limit;
+        if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+            continue;
+        std::uint64_t used = limit.rlim_cur;
+        std::ifstream status("/proc/self/status");
+        for (std::string text; std::getline(status, text);) {
+            if (text.starts_with(line))
+                used = std::strtoull(text.c_str() + std::strlen(line), nullptr, 10) * 1024;
+        }
+        limits.push_back({limit.rlim_cur, used});
+    }
+    return limits;
+}
+
+// The stack a thread started without attributes gets.
+std::uint64_t DefaultStack()
+{
+    pthread_attr_t attributes;
+    std::size_t stack = 8 << 20;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        pthread_attr_getstacksize(&attributes, &stack);
+        pthread_attr_destroy(&attributes);
+    }
+    return stack;
+}
+
 // One entry's place in the window: free, being made by a worker, or made.
 struct Slot {
     enum class State { kFree, kMaking, kMade };
@@ -353,7 +396,8 @@ void ThumbnailsAhead::Pool::Fill()
             break;
         }
         ++looked;
-        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < worth_ahead)
+        if (stat(text.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+            (st.st_size < worth_ahead && !IsVectorName(text)))
             continue;
         if (std::string path = EntryPath(text, &last_folder); !path.empty()) {
             given[filled++ % window] = std::move(path);
@@ -416,7 +460,8 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
         return;
     std::string second;
     const std::size_t cores = Cores();
-    const std::size_t workers = WorkersFor(GivenAt(launch, 1, &second), cores);
+    const std::size_t workers = WorkersWithinLimits(WorkersFor(GivenAt(launch, 1, &second), cores),
+                                                    ProcessLimits(), DefaultStack());
     if (workers == 0 || !FilesAreReal() || ThumbnailPreference() == "never")
         return;
     // What the workers only read, made here once.
@@ -468,7 +513,7 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
     if (ShownEntry(files, path.c_str(), made->entry, profile, &shown) != B_OK ||
         ThumbnailSource(shown, {profile, preference, remote}, &info,
                         made->one_query ? made->entry_info.get() : nullptr) != B_OK ||
-        !info || IsVectorImage(info.get()))
+        !info)
         return made;
     GObjectPtr<GdkPixbuf> thumbnail;
     if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
@@ -484,6 +529,24 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
     made->info = std::move(info);
     made->looked_at = files.Taken();
     return made;
+}
+
+std::uint64_t WorkerMemory(std::uint64_t stack)
+{
+    constexpr std::uint64_t kArena = std::uint64_t(128) << 20;
+    return std::uint64_t(kMaxImageBytes) + 4 * std::uint64_t(kMaxImagePixels) + kArena + stack;
+}
+
+std::size_t WorkersWithinLimits(std::size_t workers, const std::vector<MemoryLimit>& limits,
+                                std::uint64_t stack)
+{
+    const std::uint64_t each = WorkerMemory(stack);
+    for (const MemoryLimit& limit : limits) {
+        const std::uint64_t free = limit.limit > limit.used ? limit.limit - limit.used : 0;
+        const std::uint64_t room = free > each ? (free - each) / each : 0;  // the loop's first
+        workers = std::size_t(std::min<std::uint64_t>(workers, room));
+    }
+    return workers;
 }
 
 std::unique_ptr<ThumbnailMadeAhead> TakeThumbnailMadeAhead(const std::string& path)

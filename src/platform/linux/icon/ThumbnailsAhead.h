@@ -58,9 +58,10 @@ struct ThumbnailMadeAhead {
 // remote answer: GIO's answer for the entry (EntryInfo, asked as OneQuery says) and the
 // thumbnail MadeThumbnail makes and what it was made from, every file read through the real
 // file system, never written, and reads failing once `stopped` is set. Null for a link and
-// where the lstat or the query failed; without the thumbnail where a step of it failed,
-// where the file manager draws none for the entry, and for a vector image: the loop's thread
-// meets each of those itself.
+// where the lstat or the query failed; without the thumbnail where a step of it failed
+// and where the file manager draws none for the entry: the loop's thread meets each of
+// those itself. A vector image is drawn by its helper (SvgDrawing.h) as on the loop's
+// thread, the worker waiting for it.
 std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(const std::string& path,
                                                        const FileManagerProfile& profile,
                                                        const std::string& preference,
@@ -75,17 +76,39 @@ bool StillHolds(const ThumbnailMadeAhead& ahead, FileSystem& files,
                 const FileManagerProfile& profile, const struct stat& entry, const Shown& shown,
                 GFileInfo* info);
 
+// A finite limit on this process's memory (the address space, RLIMIT_AS, or its data,
+// RLIMIT_DATA) and how much of it is in use, in bytes.
+struct MemoryLimit {
+    std::uint64_t limit = 0;
+    std::uint64_t used = 0;
+};
+
+// The most a thumbnail made ahead may take of either limit beyond a thread's stack of
+// `stack` bytes: the largest image a worker reads and decodes (its bytes and its pixels,
+// four bytes each, ImageBounds.h) and the malloc arena glibc makes for a thread (128 MiB
+// reserved while it is made).
+std::uint64_t WorkerMemory(std::uint64_t stack);
+
+// How many of `workers` the `limits` leave room for, each worker taking WorkerMemory of
+// every limit besides what is in use and what the loop's thread itself may take (as much
+// as a worker): so that a batch that completes without workers completes with them.
+std::size_t WorkersWithinLimits(std::size_t workers, const std::vector<MemoryLimit>& limits,
+                                std::uint64_t stack);
+
 // While it lives, the entries a launch message names (B_ARGV_RECEIVED's arguments after the
 // first, B_REFS_RECEIVED's refs) that are regular files large enough to be worth a worker's
-// time are made ahead (MakeThumbnailAhead) in their order, each on one of a few worker
+// time, or named as SVGs, are made ahead (MakeThumbnailAhead) in their order, each on one of a few worker
 // threads, at most twice as many cores ahead of the entry the loop's thread takes last
 // (TakeThumbnailMadeAhead), while the thumbnail cache is watched (ThumbnailCacheWatch).
 // Nothing starts for any other message, for a batch of one, on a single core, with
-// QUESSEL_THUMBNAIL_THREADS=0, while thumbnails are never shown, or while a test has put a
-// file system of its own in. The workers only read, never make a vector image's thumbnail
-// (its helper runs on the loop's thread) and take no signal. One lives on the loop's thread,
-// at most one at a time; its end stops the workers (one in a read gives up at its next
-// block) and joins them.
+// QUESSEL_THUMBNAIL_THREADS=0, under memory limits that leave no room for a worker
+// (WorkersWithinLimits, with this process's limits and threads' default stack; none
+// under a finite limit where what is in use cannot be read), while thumbnails are never shown, or while a test has put a
+// file system of its own in. The workers only read and take no signal; each runs at most
+// one SVG drawing helper at a time, so no more helpers draw at once than the workers and
+// the loop's thread, about one a core. One lives on the loop's thread, at most one at a
+// time; its end stops the workers (one in a read gives up at its next block, one waiting
+// for a helper within the helper's time) and joins them.
 class ThumbnailsAhead {
 public:
     explicit ThumbnailsAhead(const BMessage& launch);
