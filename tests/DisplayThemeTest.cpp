@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -24,6 +25,9 @@ TEST(DisplayTheme, TheProgramFollowsTheThemeTheDisplayNames)
     if (!x.Running())
         GTEST_SKIP() << "Xvfb cannot start here";
     ASSERT_TRUE(x.ServeSettings("Net/IconThemeName \"Fixture\""));
+    // Nautilus' drawing here and in the program, whichever file managers are installed
+    // (Caja's text files take an icon GTK finds in its default theme, not the fixture's).
+    setenv("XDG_CURRENT_DESKTOP", "GNOME", 1);
     FixtureTheme theme;
     TempDir data, config, work;
     ASSERT_EQ(symlink(theme.SearchPath().c_str(), (data / "icons").c_str()), 0);

@@ -99,7 +99,9 @@ public:
                {"fixture-app", "#00ff00"},
                {"application-octet-stream", "#333333"},
                {"emblem-symbolic-link", "#ffff00"},
-               {"emblem-unreadable", "#00ffff"}});
+               {"emblem-unreadable", "#00ffff"},
+               {"emblem-readonly", "#996633"},
+               {"text-x-preview", "#999999"}});
         Theme("RulesParent", "hicolor", {{"folder-documents", "#ffffff"}});
         Theme("hicolor", "", {});
     }
@@ -181,14 +183,12 @@ TEST_F(FileManagerRules, LinksAndBrokenLinksAsEachDrawsThem)
         const char* entry;
         MappedIcon expected;
     } cases[] = {
-        // Nautilus, Nemo and Caja: the target's icon, the link's own when broken, no emblem.
+        // Nautilus and Caja: the target's icon, the link's own when broken, no emblem
+        // (Nemo's emblems: NemoLinkEmblemsInTheIconsCorners; Caja's link to a text file is
+        // its preview page: CajaDrawsTextFilesAsItsBlankPreviewPage).
         {FileManager::kNautilus, "link", Filled(kRed)},
         {FileManager::kNautilus, "broken", Filled(kMagenta)},
         {FileManager::kNautilus, "photo-link", photo},
-        {FileManager::kNemo, "link", Filled(kRed)},
-        {FileManager::kNemo, "broken", Filled(kMagenta)},
-        {FileManager::kNemo, "photo-link", photo},
-        {FileManager::kCaja, "link", Filled(kRed)},
         {FileManager::kCaja, "broken", Filled(kMagenta)},
         {FileManager::kCaja, "photo-link", photo},
         // Thunar: a 21 px emblem hanging over the bottom right corner; a broken link's
@@ -213,6 +213,55 @@ TEST_F(FileManagerRules, LinksAndBrokenLinksAsEachDrawsThem)
     for (const auto& c : cases)
         EXPECT_EQ(IconOf(c.manager, At(c.entry)), c.expected)
             << ProfileOf(c.manager).name << " " << c.entry;
+}
+
+TEST_F(FileManagerRules, NemoLinkEmblemsInTheIconsCorners)
+{
+    // As Nemo 5.6.4 drew them at 32 px (screenshots under Mint-Y): the link's 16 px emblem
+    // at the bottom right; over a broken link also the read-only one at the top right and
+    // the unreadable one at the bottom left.
+    constexpr uint8 kBrown = 1 + 36 * 3 + 6 * 2 + 1;
+    const MappedIcon link = Painted(Filled(kRed), {16, 16, 32, 32}, kYellow);
+    const MappedIcon broken =
+        Painted(Painted(Painted(Filled(kMagenta), {16, 16, 32, 32}, kYellow), {16, 0, 32, 16},
+                        kBrown),
+                {0, 16, 16, 32}, kCyan);
+    EXPECT_EQ(IconOf(FileManager::kNemo, At("link")), link);
+    EXPECT_EQ(IconOf(FileManager::kNemo, At("broken")), broken);
+}
+
+TEST_F(FileManagerRules, CajaDrawsTextFilesAsItsBlankPreviewPage)
+{
+    // Caja 1.26.1 under menta drew plain text, C source, a desktop file and a link to a
+    // text file as the blank page, an executable shell script as its type's icon.
+    constexpr uint8 kGrey = 1 + 36 * 3 + 6 * 3 + 3;
+    std::ofstream(At("script.txt")) << "#!/bin/sh\n";
+    ASSERT_EQ(chmod(At("script.txt").c_str(), 0755), 0);
+    const struct {
+        FileManager manager;
+        const char* entry;
+        MappedIcon expected;
+    } cases[] = {
+        {FileManager::kCaja, "a.txt", Filled(kGrey)},
+        {FileManager::kCaja, "link", Filled(kGrey)},
+        {FileManager::kCaja, "app.desktop", Filled(kGrey)},
+        {FileManager::kCaja, "script.txt", Filled(kRed)},
+        {FileManager::kCaja, "broken", Filled(kMagenta)},
+        {FileManager::kNautilus, "a.txt", Filled(kRed)},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IconOf(c.manager, At(c.entry)), c.expected)
+            << ProfileOf(c.manager).name << " " << c.entry;
+}
+
+TEST_F(FileManagerRules, AFifoTheThemeHasNoIconForIsAPlainDocument)
+{
+    // Thunar 4.18.4 under Adwaita, Nemo 5.6.4 under Mint-Y and Caja 1.26.1 under menta
+    // drew a FIFO, which none of those themes has an icon for, as the theme's
+    // text-x-generic.
+    ASSERT_EQ(mkfifo(At("pipe").c_str(), 0644), 0);
+    for (const FileManager manager : {FileManager::kThunar, FileManager::kNemo, FileManager::kCaja})
+        EXPECT_EQ(IconOf(manager, At("pipe")), Filled(kRed)) << ProfileOf(manager).name;
 }
 
 TEST_F(FileManagerRules, NautilusScalesAThumbnailAtEachPixelsCentre)
@@ -245,9 +294,10 @@ TEST_F(FileManagerRules, ALargeCachedThumbnailIsScaledFromItsOwnSize)
     ASSERT_NE(CacheThumbnail(kLargeThumbnails, At("paper.pdf"), large), "");
     g_object_unref(large);
     const MappedIcon rows = Painted(Filled(kTransparentIndex), {0, 5, 32, 26}, kRed);
+    // (Nemo stands its thumbnails on the cell's bottom edge: NemoDrawingTest.)
     for (const FileManager manager : {FileManager::kNautilus, FileManager::kThunar,
                                       FileManager::kPcmanfm, FileManager::kPcmanfmQt,
-                                      FileManager::kNemo, FileManager::kCaja})
+                                      FileManager::kCaja})
         EXPECT_EQ(IconOf(manager, At("paper.pdf")), rows) << ProfileOf(manager).name;
     // Dolphin shows only images' thumbnails, and only from the normal folder: the PDF's
     // own icon, nothing of the thumbnail.
@@ -257,7 +307,8 @@ TEST_F(FileManagerRules, ALargeCachedThumbnailIsScaledFromItsOwnSize)
 
 TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
 {
-    // PCManFM, PCManFM-Qt and Dolphin show the icon Icon= names; the others the type's.
+    // PCManFM, PCManFM-Qt and Dolphin show the icon Icon= names; the others the type's
+    // (Caja its text preview page: CajaDrawsTextFilesAsItsBlankPreviewPage).
     const struct {
         FileManager manager;
         uint8 colour;
@@ -265,7 +316,6 @@ TEST_F(FileManagerRules, DesktopFilesShowTheirOwnIconWhereTheFileManagerDoes)
         {FileManager::kPcmanfm, kGreen}, {FileManager::kPcmanfmQt, kGreen},
         {FileManager::kDolphin, kGreen}, {FileManager::kNautilus, kCyan},
         {FileManager::kThunar, kCyan},   {FileManager::kNemo, kCyan},
-        {FileManager::kCaja, kCyan},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IconOf(c.manager, At("app.desktop")), Filled(c.colour))
@@ -348,8 +398,11 @@ TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
                 const GChars path(g_filename_from_uri(c.uri.c_str(), nullptr, nullptr));
                 EXPECT_EQ(custom.path, path.get()) << where;
             }
+            // Caja 1.26.1 showed the picture but not the name (a text file named user-trash
+            // kept its page).
+            const bool shows_name = shows && manager != FileManager::kCaja;
             const GChars name(custom.names ? g_icon_to_string(custom.names.get()) : nullptr);
-            EXPECT_STREQ(name.get(), shows ? c.shown_name : nullptr) << where;
+            EXPECT_STREQ(name.get(), shows_name ? c.shown_name : nullptr) << where;
         }
     }
 }

@@ -40,12 +40,22 @@ constexpr unsigned kPcmanfmLinkPixels[] = {
     kG, kW, kW, kW, kW, kW, kW, kW, kW, kB,  //
     kB, kB, kB, kB, kB, kB, kB, kB, kB, kB,  //
 };
-constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}}};
+constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}, {}}};
 
 // KDE's file manager draws a link's emblem at 16 px in the icon's bottom right corner, one
 // pixel in, over a link and a broken link alike (Dolphin 22.12.3 under breeze); over a
 // thumbnail it is placed from the picture drawn (DolphinDrawing.h).
-constexpr Emblems kDolphinLink = {{{"emblem-symbolic-link", 16, 15, 15}, {}}};
+constexpr Emblems kDolphinLink = {{{"emblem-symbolic-link", 16, 15, 15}, {}, {}}};
+
+// Nemo draws emblems at 16 px in the icon's corners: a link's at the bottom right, and
+// over a broken link also the ones for a file it can neither write nor read, at the top
+// right and the bottom left (Nemo 5.6.4 under Mint-Y, whose emblems are Adwaita's).
+constexpr Emblem kNemoLink = {"emblem-symbolic-link", 16, 16, 16};
+constexpr Emblems kNemoBrokenLink = {{
+    kNemoLink,
+    {"emblem-readonly", 16, 16, 0},
+    {"emblem-unreadable", 16, 0, 16},
+}};
 
 // In FileManager's order. Each rule is as seen on the version named, at 32 px in its icon
 // view (Nautilus: its list view, the one with 32 px icons; Nemo: its "smaller" zoom level),
@@ -63,11 +73,12 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon = true,
      .custom_icon_name = true,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = true},
+     .thumbnails_scaled_at_centres = true,
+     .thumbnails_over_checkerboard = true},
     {.name = "Thunar",
      .measured_on = "4.18.4",
      .theme_source = ThemeSource::kGtk,
-     .link_emblems = {{kThunarLink, {}}},
+     .link_emblems = {{kThunarLink, {}, {}}},
      .broken_link_icon = nullptr,
      .broken_link_emblems = kThunarBrokenLink,
      .emblems_on_picture = false,
@@ -76,7 +87,8 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon = false,
      .custom_icon_name = false,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = false},
+     .thumbnails_scaled_at_centres = false,
+     .generic_file_icon = "text-x-generic"},
     {.name = "Dolphin",
      .measured_on = "22.12.3",
      .theme_source = ThemeSource::kKdeGlobals,
@@ -124,16 +136,18 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
     {.name = "Nemo",
      .measured_on = "5.6.4",
      .theme_source = ThemeSource::kGtk,
-     .link_emblems = kNoEmblems,
+     .link_emblems = {{kNemoLink, {}, {}}},
      .broken_link_icon = nullptr,
-     .broken_link_emblems = kNoEmblems,
+     .broken_link_emblems = kNemoBrokenLink,
      .emblems_on_picture = false,
      .special_folders = SpecialFolderIcons::kGio,
      .desktop_file_icons = false,
      .custom_icon = true,
      .custom_icon_name = true,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = false},
+     .thumbnails_scaled_at_centres = false,
+     .thumbnail_frame = ThumbnailFrame::kDropShadow,
+     .generic_file_icon = "text-x-generic"},
     {.name = "Caja",
      .measured_on = "1.26.1",
      .theme_source = ThemeSource::kGtk,
@@ -144,9 +158,11 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .special_folders = SpecialFolderIcons::kGio,
      .desktop_file_icons = false,
      .custom_icon = true,
-     .custom_icon_name = true,
+     .custom_icon_name = false,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = false},
+     .thumbnails_scaled_at_centres = false,
+     .text_preview_icon = "text-x-preview",
+     .generic_file_icon = "text-x-generic"},
 }};
 
 struct KnownName {

@@ -31,7 +31,7 @@ struct Emblem {
 };
 
 // The emblems over one icon, drawn in order.
-using Emblems = std::array<Emblem, 2>;
+using Emblems = std::array<Emblem, 3>;
 
 // How the home folder and the XDG special folders (Documents, Music, ...) are drawn.
 enum class SpecialFolderIcons {
@@ -48,6 +48,9 @@ enum class ThumbnailFrame {
     // An opaque picture made smaller to fit inside a soft shadow 3 px wide that falls one
     // pixel low; one with transparent pixels drawn bare (see DolphinThumbnail).
     kSoftShadow,
+    // The picture on the cell's bottom edge, its shadow down its right side (see
+    // NemoThumbnail).
+    kDropShadow,
 };
 
 // How one file manager draws an entry's icon at 32 px, as measured on the version named.
@@ -76,6 +79,8 @@ struct FileManagerProfile {
     // (ScaledAtCentres); otherwise as gdk-pixbuf's bilinear scaling does.
     bool thumbnails_scaled_at_centres;
     ThumbnailFrame thumbnail_frame = ThumbnailFrame::kNone;
+    // A thumbnail's transparent pixels show a checkerboard (LayOverCheckerboard).
+    bool thumbnails_over_checkerboard = false;
     // Only images get a thumbnail: a cached one of another file (a PDF's, a video's) is
     // not shown.
     bool images_only_thumbnails = false;
@@ -85,6 +90,12 @@ struct FileManagerProfile {
     // folder the one its `.directory` names; a name the theme lacks shows the theme's
     // "unknown" icon.
     bool desktop_entry_icons = false;
+    // A text file that is not executable shows this theme icon, a blank page (where the
+    // theme has it): the page its text preview is drawn on, too small here for any text.
+    const char* text_preview_icon = nullptr;
+    // The icon of an entry that is not a folder when the theme has none of GIO's names for
+    // it (a FIFO, a socket, a device): none given, application-x-generic.
+    const char* generic_file_icon = nullptr;
 };
 
 // The profile of `manager`.

@@ -86,7 +86,7 @@ status_t ThumbnailSource(const Shown& shown, const ThumbnailChoice& choice,
 
 bool NothingDrawnOver(const FileManagerProfile& profile, const Emblems& emblems)
 {
-    return profile.thumbnail_frame != ThumbnailFrame::kSoftShadow && !AnyDrawn(emblems);
+    return profile.thumbnail_frame == ThumbnailFrame::kNone && !AnyDrawn(emblems);
 }
 
 status_t MadeThumbnail(FileSystem& files, const Shown& shown, const FileManagerProfile& profile,
@@ -100,5 +100,7 @@ status_t MadeThumbnail(FileSystem& files, const Shown& shown, const FileManagerP
         !profile.thumbnails_scaled_at_centres)
         return made;
     *thumbnail = ScaledAtCentres(thumbnail->get(), kIconSize);
+    if (*thumbnail && profile.thumbnails_over_checkerboard)
+        LayOverCheckerboard(thumbnail->get());
     return *thumbnail ? B_OK : B_NO_MEMORY;
 }

@@ -46,13 +46,23 @@ ThemeState& State()
 // Checks the caches GTK is about to map for the theme (see ThemeCaches), before each
 // look-up, since GTK loads the theme at its first and reloads what has changed later.
 
-// GIO's names and the kind, whose generic icon stands in when the theme has none of them,
-// and the emblems drawn over it.
+// The theme icon that stands in for an entry of `kind` whose names the theme lacks: the
+// user's file manager's.
+const char* GenericName(IconKind kind)
+{
+    if (kind == IconKind::kFolder)
+        return "folder";
+    const char* own = UsersProfile().generic_file_icon;
+    return own != nullptr ? own : "application-x-generic";
+}
+
+// GIO's names and the generic icon that stands in when the theme has none of them, and the
+// emblems drawn over it.
 std::string CacheKey(GIcon* names, IconKind kind, const Emblems& emblems)
 {
     const GChars text(names ? g_icon_to_string(names) : nullptr);
     std::string key = text ? text.get() : "";
-    key += char('0' + int(kind));
+    key += std::string("\n") + GenericName(kind);
     for (const Emblem& emblem : emblems) {
         if (emblem.icon_name != nullptr) {
             key += std::string("\n") + emblem.icon_name + " " + std::to_string(emblem.size) +
@@ -75,8 +85,7 @@ status_t Find(GIcon* names, IconKind kind, GObjectPtr<GtkIconInfo>* info)
         if (found != B_OK || *info)
             return found;
     }
-    return LookUpNamedIcon(theme, kind == IconKind::kFolder ? "folder" : "application-x-generic",
-                           kIconSize, info);
+    return LookUpNamedIcon(theme, GenericName(kind), kIconSize, info);
 }
 
 // The key under which a theme holds its witness: a second GtkIconTheme of the same name

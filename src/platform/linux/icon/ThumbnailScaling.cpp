@@ -75,3 +75,23 @@ GObjectPtr<GdkPixbuf> ScaledAtCentres(GdkPixbuf* picture, int edge)
     }
     return scaled;
 }
+
+void LayOverCheckerboard(GdkPixbuf* picture)
+{
+    constexpr int kSquare = 16;
+    constexpr int kDark = 200, kLight = 238;
+    if (!gdk_pixbuf_get_has_alpha(picture))
+        return;
+    const int width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
+    const int stride = gdk_pixbuf_get_rowstride(picture);
+    guchar* pixels = gdk_pixbuf_get_pixels(picture);
+    for (int y = 0; y < height; ++y) {
+        guchar* p = pixels + std::ptrdiff_t(stride) * y;
+        for (int x = 0; x < width; ++x, p += 4) {
+            const int under = (x / kSquare + y / kSquare) % 2 == 0 ? kDark : kLight;
+            for (int c = 0; c < 3; ++c)
+                p[c] = guchar((p[c] * p[3] + under * (255 - p[3]) + 127) / 255);
+            p[3] = 255;
+        }
+    }
+}

@@ -18,6 +18,7 @@
 #include "platform/linux/icon/DesktopEntryIcon.h"
 #include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/DolphinDrawing.h"
+#include "platform/linux/icon/NemoDrawing.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
@@ -26,6 +27,7 @@
 #include "platform/linux/icon/PaletteIcon.h"
 #include "platform/linux/icon/PictureAccess.h"
 #include "platform/linux/icon/SpecialFolders.h"
+#include "platform/linux/icon/TextPreview.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/ShownThumbnail.h"
 #include "platform/linux/icon/ThumbnailsAhead.h"
@@ -85,6 +87,20 @@ status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, Mappe
         if (picture)
             DrawThumbnailEmblem(framed.get(), drawn, picture.get());
     }
+    return MapOntoPalette(framed.get(), icon);
+}
+
+// `thumbnail` as Cinnamon's file manager draws it, with a link's emblems placed from where
+// its icons stand, mapped.
+status_t MapNemoThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, MappedIcon* icon)
+{
+    const GObjectPtr<GdkPixbuf> framed = NemoThumbnail(thumbnail);
+    if (!framed)
+        return B_NO_MEMORY;
+    if (const status_t drawn =
+            DrawEmblems(FileManagerIconTheme(), emblems, kNemoIconPlace, framed.get());
+        drawn != B_OK)
+        return drawn;
     return MapOntoPalette(framed.get(), icon);
 }
 
@@ -182,6 +198,9 @@ GObjectPtr<GIcon> IconNames(FileSystem& files, const char* path, const Shown& sh
         if (GObjectPtr<GIcon> special = SpecialFolderIcon(path, names, profile))
             return special;
     }
+    if (GObjectPtr<GIcon> page = TextPreviewIcon(shown.st, g_file_info_get_content_type(info),
+                                                 profile, FileManagerIconTheme()))
+        return page;
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
         g_file_info_get_size(info) <= goffset(kMaxDesktopFileBytes)) {
         if (GObjectPtr<GIcon> own =
@@ -240,6 +259,8 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
         if (thumbnail) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
                 return MapDolphinThumbnail(thumbnail.get(), shown.emblems, icon);
+            if (profile.thumbnail_frame == ThumbnailFrame::kDropShadow)
+                return MapNemoThumbnail(thumbnail.get(), shown.emblems, icon);
             return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
                                   profile.emblems_on_picture, icon);
         }
