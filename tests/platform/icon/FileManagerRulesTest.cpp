@@ -21,6 +21,7 @@
 #include "platform/linux/Palette.h"
 #include "platform/linux/icon/CustomIcon.h"
 #include "platform/linux/icon/DesktopFileIcon.h"
+#include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/Gtk2ThemeName.h"
 #include "platform/linux/icon/ThemeIcons.h"
@@ -454,6 +455,36 @@ TEST(DesktopFileIcons, AFailedReadFailsTheIconWhereOneTheUserMayNotReadNamesNone
         EXPECT_EQ(DesktopFileIcon(files, path.c_str(), "application/x-desktop", &icon), c.expected)
             << int(c.call) << " " << c.error;
         EXPECT_FALSE(icon) << int(c.call) << " " << c.error;
+    }
+}
+
+TEST(EntryKinds, GiosAnswerForAnotherKindOfFileThanTheEntrysLstatFailsTheIcon)
+{
+    // A FIFO renamed over a picture between the entry's lstat and GIO's query, or back:
+    // GIO's answer is for another file than the one the rules were chosen for.
+    const TempDir dir;
+    std::ofstream(dir / "file") << "text\n";
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("file", (dir / "link").c_str()), 0);
+    const struct {
+        const char* lstat_of;
+        const char* asked_of;
+        status_t expected;
+    } cases[] = {
+        {"file", "file", B_OK},          {"folder", "folder", B_OK},
+        {"fifo", "fifo", B_OK},          {"link", "file", B_OK},  // GIO follows the link
+        {"fifo", "file", B_IO_ERROR},    {"file", "fifo", B_IO_ERROR},
+        {"file", "folder", B_IO_ERROR},  {"folder", "fifo", B_IO_ERROR},
+    };
+    for (const auto& c : cases) {
+        struct stat entry;
+        ASSERT_EQ(lstat((dir / c.lstat_of).c_str(), &entry), 0);
+        const GObjectPtr<GFile> file(g_file_new_for_path((dir / c.asked_of).c_str()));
+        const GObjectPtr<GFileInfo> info(g_file_query_info(
+            file.get(), G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(CheckSameKind(entry, info.get()), c.expected) << c.lstat_of << " " << c.asked_of;
     }
 }
 
