@@ -1,6 +1,8 @@
 // SmallFile.h: reads a whole regular file of bounded size, never blocking on anything else.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -11,6 +13,10 @@
 // than `limit` bytes the status of EFBIG, with no more than limit + 1 bytes read.
 // Otherwise the status of the failing open or read.
 status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes);
+// The same, also setting `*permissions` to the permission bits (and set-id and sticky
+// bits) of the file read, as fstat gives them on the descriptor it is read from.
+status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes,
+                       mode_t* permissions);
 
 class FileSystem;
 // The same through `files` (the Linux backend's seam).

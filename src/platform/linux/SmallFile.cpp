@@ -76,6 +76,18 @@ status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
     return ReadSmallFile(Files(), path, limit, bytes);
 }
 
+status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes,
+                       mode_t* permissions)
+{
+    FileSystem& files = Files();
+    const FileDescriptor file(files, files.Open(path, kReadFlags, 0));
+    struct stat st;
+    if (file.Get() < 0 || files.Fstat(file.Get(), &st) != 0)
+        return StatusFromErrno(errno);
+    *permissions = st.st_mode & 07777;
+    return ReadSmallFile(files, file.Get(), limit, bytes);
+}
+
 status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes)
 {
     // Non-blocking, so that opening a FIFO returns at once and is then refused.
