@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "platform/linux/FileSystem.h"
@@ -70,6 +71,13 @@ status_t ReadChecked(FileSystem& files, int fd, std::size_t size, std::size_t li
 }
 
 }  // namespace
+
+bool IsNoSmallFile(status_t read)
+{
+    return read == StatusFromErrno(ENOENT) || read == StatusFromErrno(ENOTDIR) ||
+           read == StatusFromErrno(EISDIR) || read == StatusFromErrno(EFBIG) ||
+           read == B_BAD_TYPE;
+}
 
 status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
 {
