@@ -345,7 +345,7 @@ TEST_F(SettingsReadFaultTest, AFailingReadOfTheSettingsOrADesktopEntryFailsTheCo
                                              std::to_string(int(call)) + " #" +
                                              std::to_string(n) + " fails with " + std::strerror(error);
                     EXPECT_EQ(ConvertAfresh(ref), StatusFromErrno(error)) << what;
-                    EXPECT_EQ(Read(point_file), earlier) << what;
+                    EXPECT_TRUE(Read(point_file) == earlier) << what << ": another point file";
                     EXPECT_EQ(Listing(dir_.Path()), before) << what;
                 }
             }
@@ -354,7 +354,7 @@ TEST_F(SettingsReadFaultTest, AFailingReadOfTheSettingsOrADesktopEntryFailsTheCo
         PlantTypedFile(point_file, earlier, 0644);
         files.fault = {c.file, Call::kOpen, 1, EIO, true};
         EXPECT_EQ(ConvertAfresh(ref), StatusFromErrno(EIO)) << c.what << ": failing for good";
-        EXPECT_EQ(Read(point_file), earlier) << c.what << ": failing for good";
+        EXPECT_TRUE(Read(point_file) == earlier) << c.what << ": failing for good";
         std::filesystem::remove(point_file);
         EXPECT_TRUE(kept == Read(c.file)) << c.what;
     }
