@@ -158,27 +158,20 @@ status_t HeadlessIconThemeName(const IconThemeSources& sources, std::string* nam
     if (const status_t read = ReadSettingsFilesName(sources.settings_files, &named);
         read != B_OK)
         return read;
-    if (!named)
-        named = GSettingsName(sources);
-    *name = named.value_or(kDefaultTheme);
+    *name = named ? *named : GSettingsName(sources).value_or(kDefaultTheme);
     return B_OK;
 }
 
 status_t DesktopIconThemeName(std::string* name)
 {
-    const IconThemeSources sources = DesktopIconThemeSources();
+    IconThemeSources sources = DesktopIconThemeSources();
     const XSettingsAnswer display = DisplayIconTheme(sources);
-    if (!display.reachable)
-        return HeadlessIconThemeName(sources, name);
-    // Where the display names none, GTK there reads settings.ini but not GSettings.
     if (display.value) {
         *name = *display.value;
         return B_OK;
     }
-    std::optional<std::string> named;
-    if (const status_t read = ReadSettingsFilesName(sources.settings_files, &named);
-        read != B_OK)
-        return read;
-    *name = named.value_or(kDefaultTheme);
-    return B_OK;
+    // Where the display names none, GTK there reads settings.ini but not GSettings.
+    if (display.reachable)
+        sources.schemas = nullptr;
+    return HeadlessIconThemeName(sources, name);
 }
