@@ -292,9 +292,10 @@ protected:
 };
 
 // The settings that name the theme, a desktop file's Icon= and a folder's .directory: each
-// failing stat, open, fstat or read of one (but for its not being there) fails the
-// conversion with its status and leaves the earlier point file, where a file manager would
-// quietly take it for not there and draw another icon; so does a read that fails for good.
+// failing stat, open, fstat or read of one (but for its not being there, or being one the
+// user may not read, which the file manager does without too) fails the conversion with
+// its status and leaves the earlier point file, where a file manager would quietly take it
+// for not there and draw another icon; so does a read that fails for good.
 TEST_F(SettingsReadFaultTest, AFailingReadOfTheSettingsOrADesktopEntryFailsTheConversion)
 {
     if (!theme_cached_)
@@ -338,7 +339,8 @@ TEST_F(SettingsReadFaultTest, AFailingReadOfTheSettingsOrADesktopEntryFailsTheCo
             const int count = files.fault.seen;
             calls += count;
             for (int n = 1; n <= count; ++n) {
-                for (const int error : {EIO, EACCES, ENOMEM}) {
+                // (A file the user may not read counts for nothing: below.)
+                for (const int error : {EIO, ENOMEM}) {
                     PlantTypedFile(point_file, earlier, 0644);
                     files.fault = {c.file, call, n, error};
                     const std::string what = std::string(c.what) + ": call " +
@@ -355,6 +357,10 @@ TEST_F(SettingsReadFaultTest, AFailingReadOfTheSettingsOrADesktopEntryFailsTheCo
         files.fault = {c.file, Call::kOpen, 1, EIO, true};
         EXPECT_EQ(ConvertAfresh(ref), StatusFromErrno(EIO)) << c.what << ": failing for good";
         EXPECT_TRUE(Read(point_file) == earlier) << c.what << ": failing for good";
+        // One the user may not read counts for nothing, as for the file manager.
+        files.fault = {c.file, Call::kOpen, 1, EACCES, true};
+        EXPECT_EQ(ConvertAfresh(ref), B_OK) << c.what << ": unreadable";
+        EXPECT_TRUE(Read(point_file) == without) << c.what << ": unreadable, as naming nothing";
         std::filesystem::remove(point_file);
         EXPECT_TRUE(kept == Read(c.file)) << c.what;
     }

@@ -19,9 +19,11 @@ status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes,
                        mode_t* permissions);
 
 // Whether `read`, a status of ReadSmallFile, says only that no file of the kind it reads is
-// at the path: nothing there (ENOENT, ENOTDIR), a folder, a FIFO, device or socket, or a
-// file over the bound. A reader of settings or desktop files counts such a file for
-// nothing; any other failure (EIO, EACCES, ENOMEM, ...) is a failed read.
+// at the path for this user: nothing there (ENOENT, ENOTDIR), a file the user may not read
+// (EACCES: the user's file manager cannot read it either, and does without it), a folder,
+// a FIFO, device or socket, or a file over the bound. A reader of settings or desktop
+// files counts such a file for nothing; any other failure (EIO, ENOMEM, ...) is a failed
+// read.
 bool IsNoSmallFile(status_t read);
 
 class FileSystem;

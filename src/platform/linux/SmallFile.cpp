@@ -75,6 +75,7 @@ status_t ReadChecked(FileSystem& files, int fd, std::size_t size, std::size_t li
 bool IsNoSmallFile(status_t read)
 {
     return read == StatusFromErrno(ENOENT) || read == StatusFromErrno(ENOTDIR) ||
+           read == StatusFromErrno(EACCES) ||
            read == StatusFromErrno(EISDIR) || read == StatusFromErrno(EFBIG) ||
            read == B_BAD_TYPE;
 }
