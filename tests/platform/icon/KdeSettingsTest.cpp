@@ -122,7 +122,9 @@ TEST(KdeIconTheme, KdeglobalsOfTheUserOverTheSystemsElseBreeze)
             Write(home + "/kdeglobals", *c.home);
         const ScopedVariable dirs("XDG_CONFIG_DIRS", first + ":" + second);
         const ScopedVariable config_home("XDG_CONFIG_HOME", home);
-        EXPECT_EQ(KdeIconThemeName(KdeGlobalsFiles()), c.expected) << c.what;
+        std::string name;
+        EXPECT_EQ(KdeIconThemeName(KdeGlobalsFiles(), &name), B_OK) << c.what;
+        EXPECT_EQ(name, c.expected) << c.what;
     }
 }
 
@@ -147,6 +149,13 @@ TEST(KdeIconTheme, TheFilesFollowTheXdgDefaults)
     }
 }
 
+// The theme `profile`'s file manager draws from, "(failed)" where its name cannot be read.
+std::string ThemeNameOf(const FileManagerProfile& profile)
+{
+    std::string name;
+    return FileManagerIconThemeName(profile, &name) == B_OK ? name : "(failed)";
+}
+
 TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
 {
     const TempDir scratch;
@@ -157,10 +166,10 @@ TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
     const ScopedVariable display("DISPLAY", std::nullopt);
     const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
     const FileManagerProfile& dolphin = ProfileOf(FileManager::kDolphin);
-    EXPECT_EQ(FileManagerIconThemeName(dolphin), "breeze");
+    EXPECT_EQ(ThemeNameOf(dolphin), "breeze");
     Write(home + "/kdeglobals", "[Icons]\nTheme=Papirus\n");
-    EXPECT_EQ(FileManagerIconThemeName(dolphin), "Papirus");
-    EXPECT_EQ(FileManagerIconThemeName(ProfileOf(FileManager::kNautilus)), "FromGtk")
+    EXPECT_EQ(ThemeNameOf(dolphin), "Papirus");
+    EXPECT_EQ(ThemeNameOf(ProfileOf(FileManager::kNautilus)), "FromGtk")
         << "GTK's file managers keep GTK's settings";
 }
 

@@ -1,7 +1,6 @@
 // DesktopFileIcon.cpp: the Icon= key read with GLib's key file parser, from the bytes read.
 #include "platform/linux/icon/DesktopFileIcon.h"
 
-#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -24,7 +23,7 @@ status_t DesktopFileIcon(FileSystem& files, const char* path, const char* conten
     std::string text;
     if (const status_t read = ReadSmallFile(files, path, kMaxDesktopFileBytes, text);
         read != B_OK)
-        return read == StatusFromErrno(EACCES) || read == StatusFromErrno(EFBIG) ? B_OK : read;
+        return IsNoSmallFile(read) ? B_OK : read;
     const std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
     if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
         return B_OK;

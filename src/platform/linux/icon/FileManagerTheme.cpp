@@ -5,15 +5,15 @@
 #include "platform/linux/icon/IconThemeName.h"
 #include "platform/linux/icon/KdeIconTheme.h"
 
-std::string FileManagerIconThemeName(const FileManagerProfile& profile)
+status_t FileManagerIconThemeName(const FileManagerProfile& profile, std::string* name)
 {
     switch (profile.theme_source) {
     case ThemeSource::kGtk2:
-        return Gtk2IconThemeName();
+        return Gtk2IconThemeName(name);
     case ThemeSource::kKdeGlobals:
-        return KdeIconThemeName(KdeGlobalsFiles());
+        return KdeIconThemeName(KdeGlobalsFiles(), name);
     case ThemeSource::kGtk:
         break;
     }
-    return DesktopIconThemeName();
+    return DesktopIconThemeName(name);
 }
