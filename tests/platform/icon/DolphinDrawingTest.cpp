@@ -68,7 +68,7 @@ TEST(DolphinThumbnail, AnOpaquePictureFitsInsideItsShadow)
     for (const auto& c : cases) {
         const GObjectPtr<GdkPixbuf> picture = Filled(c.width, c.height, 0xff0000ff);
         PictureArea area;
-        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), 32, &area);
         ASSERT_TRUE(cell);
         EXPECT_EQ(gdk_pixbuf_get_width(cell.get()), 32);
         EXPECT_EQ(gdk_pixbuf_get_height(cell.get()), 32);
@@ -96,7 +96,7 @@ TEST(DolphinThumbnail, TheShadowIsDolphinsOverTheView)
                                                  96, 96, 96, 96, 106, 126, 156, 196, 226, 246};
     const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, 0xff0000ff);
     PictureArea area;
-    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), 32, &area);
     ASSERT_TRUE(cell);
     // The measured shadow is matched within 8 levels of grey: the palette's steps are wider.
     constexpr int kTolerance = 8;
@@ -119,7 +119,7 @@ TEST(DolphinThumbnail, APictureWithTransparencyHasNoShadow)
 {
     const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, 0xff000080);
     PictureArea area;
-    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), 32, &area);
     ASSERT_TRUE(cell);
     // 32 x 21, centred with the odd pixel above: rows 6 to 26, every column.
     for (int y = 0; y < 32; ++y)
@@ -147,7 +147,7 @@ TEST(DolphinThumbnail, ALinksEmblemSitsInTheThumbnailsCorner)
     for (const auto& c : cases) {
         const GObjectPtr<GdkPixbuf> picture = Filled(c.width, c.height, c.colour);
         PictureArea area;
-        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), 32, &area);
         ASSERT_TRUE(cell);
         ASSERT_EQ(DolphinThumbnailEmblemSize(area), c.size);
         const GObjectPtr<GdkPixbuf> emblem = Filled(c.size, c.size, 0x00ff00ff);

@@ -136,6 +136,19 @@ protected:
     {
         UseIconTheme({}, {});
         UseFileManager(std::nullopt);
+        ShowView(nullptr);
+    }
+
+    // Dolphin's global view properties naming view mode `mode` (0 icons, 1 details, 2
+    // compact), as Dolphin 22.12 writes them; none: no file, Dolphin's default.
+    static void ShowView(const char* mode)
+    {
+        const std::string file = std::string(g_get_user_data_dir()) +
+                                 "/dolphin/view_properties/global/.directory";
+        std::filesystem::remove(file);
+        if (mode != nullptr)
+            Write(file, std::string("[Dolphin]\nVersion=4\nViewMode=") + mode +
+                            "\nPreviewsShown=true\n");
     }
 
     MappedIcon IconOf(const std::string& name, status_t* status)
@@ -312,14 +325,56 @@ void ExpectFramed(const MappedIcon& icon, guint32 picture, bool emblem, const ch
 TEST_F(DolphinIconTest, ThumbnailsInTheirShadowAndALinksWithItsEmblem)
 {
     status_t status;
+    for (const char* mode : {"1", "2"}) {
+        ShowView(mode);
+        ExpectFramed(IconOf("photo.png", &status), kYellow, false, mode);
+        EXPECT_EQ(status, B_OK);
+    }
     ExpectFramed(IconOf("photo.png", &status), kYellow, false, "photo.png");
     EXPECT_EQ(status, B_OK);
     ExpectFramed(IconOf("photo-link", &status), kYellow, true, "photo-link");
     EXPECT_EQ(status, B_OK);
 }
 
+// Dolphin's icon view, its default, gives a thumbnail its item's width: the 120 x 80 photo
+// of scripts/compare-file-managers drawn 39 x 26 in its shadow, 45 x 32, centred on the
+// 32 px cell (Dolphin 22.12.3, breeze): its middle fills the cell's width from row 2 to row
+// 27, the shadow above and below.
+TEST_F(DolphinIconTest, TheIconViewDrawsAWideThumbnailBeyondTheCell)
+{
+    for (const char* mode : {static_cast<const char*>(nullptr), "0", "7"}) {
+        ShowView(mode);
+        status_t status;
+        const MappedIcon icon = IconOf("photo.png", &status);
+        const std::string what = mode ? mode : "no view properties";
+        EXPECT_EQ(status, B_OK) << what;
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const bool in_picture = y >= 2 && y <= 27;
+                EXPECT_EQ(icon[32 * y + x] == Index(kYellow), in_picture)
+                    << what << " " << x << "," << y;
+            }
+        EXPECT_NE(icon[32 * 30 + 15], kTransparentIndex) << what;
+    }
+}
+
+TEST_F(DolphinIconTest, ViewPropertiesThatCannotBeReadFailTheThumbnail)
+{
+    ShowView("0");
+    const std::string file = std::string(g_get_user_data_dir()) +
+                             "/dolphin/view_properties/global/.directory";
+    NeighbourFiles files;
+    files.path = file;
+    files.read_error = EIO;
+    const FileSystemInUse in_use(files);
+    status_t status;
+    IconOf("photo.png", &status);
+    EXPECT_EQ(status, B_IO_ERROR);
+}
+
 TEST_F(DolphinIconTest, CachedThumbnailsOfImagesFromTheNormalFolderOnly)
 {
+    ShowView("1");
     // A valid normal thumbnail of an image is drawn; a large one, or one left by another
     // thumbnailer for a PDF, is not; nor is one the image has changed since.
     const struct {

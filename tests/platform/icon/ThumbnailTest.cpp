@@ -365,12 +365,13 @@ TEST_F(ThumbnailTest, NautilusPreferenceNeverGivesIcons)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    const TempDir cache, schemas;
+    const TempDir cache, schemas, data;
     std::ofstream(schemas / "org.gnome.nautilus.gschema.xml") << kNautilusSchema;
     const std::string compile = "glib-compile-schemas '" + schemas.Path() + "'";
     if (std::system(compile.c_str()) != 0)
         return 1;
     setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
     setenv("GSETTINGS_SCHEMA_DIR", schemas.Path().c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     return RUN_ALL_TESTS();
