@@ -336,25 +336,35 @@ TEST_F(DolphinIconTest, ThumbnailsInTheirShadowAndALinksWithItsEmblem)
     EXPECT_EQ(status, B_OK);
 }
 
-// Dolphin's icon view, its default, gives a thumbnail its item's width: the 120 x 80 photo
-// of scripts/compare-file-managers drawn 39 x 26 in its shadow, 45 x 32, centred on the
-// 32 px cell (Dolphin 22.12.3, breeze): its middle fills the cell's width from row 2 to row
-// 27, the shadow above and below.
-TEST_F(DolphinIconTest, TheIconViewDrawsAWideThumbnailBeyondTheCell)
+// Dolphin's icon view, its default, gives a thumbnail its item's width and sets it on the
+// cell's bottom edge (Dolphin 22.12.3, breeze, the pictures of scripts/compare-file-managers):
+// a 120 x 80 photo drawn 39 x 26 in its shadow, 45 x 32, filling the cell's width from row 2
+// to row 27; a 160 x 40 one 96 x 24, from row 4 to row 27, the shadow from row 2.
+TEST_F(DolphinIconTest, TheIconViewDrawsAWideThumbnailBeyondTheCellOnItsBottom)
 {
+    SavePng(dir_ / "wide.png", 160, 40, kYellow);
+    const struct {
+        const char* name;
+        int first_row, last_row, first_shadow;
+    } pictures[] = {{"photo.png", 2, 27, 0}, {"wide.png", 4, 27, 2}};
     for (const char* mode : {static_cast<const char*>(nullptr), "0", "7"}) {
         ShowView(mode);
-        status_t status;
-        const MappedIcon icon = IconOf("photo.png", &status);
-        const std::string what = mode ? mode : "no view properties";
-        EXPECT_EQ(status, B_OK) << what;
-        for (int y = 0; y < 32; ++y)
-            for (int x = 0; x < 32; ++x) {
-                const bool in_picture = y >= 2 && y <= 27;
-                EXPECT_EQ(icon[32 * y + x] == Index(kYellow), in_picture)
-                    << what << " " << x << "," << y;
-            }
-        EXPECT_NE(icon[32 * 30 + 15], kTransparentIndex) << what;
+        for (const auto& p : pictures) {
+            status_t status;
+            const MappedIcon icon = IconOf(p.name, &status);
+            const std::string what = std::string(mode ? mode : "no view properties") + " " + p.name;
+            EXPECT_EQ(status, B_OK) << what;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const bool in_picture = y >= p.first_row && y <= p.last_row;
+                    EXPECT_EQ(icon[32 * y + x] == Index(kYellow), in_picture)
+                        << what << " " << x << "," << y;
+                    if (!in_picture) {
+                        EXPECT_EQ(icon[32 * y + x] == kTransparentIndex, y < p.first_shadow)
+                            << what << " " << x << "," << y;
+                    }
+                }
+        }
     }
 }
 

@@ -62,6 +62,14 @@ GObjectPtr<GdkPixbuf> FittedTo(GdkPixbuf* picture, int box_width, int box_height
     return GObjectPtr<GdkPixbuf>(gdk_pixbuf_add_alpha(scaled.get(), FALSE, 0, 0, 0));
 }
 
+// Half of `margin` (negative: the picture is wider than the cell), rounded up, so an odd
+// margin's extra pixel falls before the picture.
+int HalfUp(int margin)
+{
+    const int rounded = margin + 1;
+    return rounded >= 0 ? rounded / 2 : -((1 - rounded) / 2);
+}
+
 // The shadow of a picture whose top left corner is at (left, top), laid over the view's
 // background within the shadow's reach.
 void DrawShadow(GdkPixbuf* cell, int left, int top, int width, int height)
@@ -84,20 +92,23 @@ void DrawShadow(GdkPixbuf* cell, int left, int top, int width, int height)
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, int view_width, PictureArea* drawn)
+GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, const DolphinThumbnailLayout& view,
+                                       PictureArea* drawn)
 {
     const bool opaque = IsOpaque(picture);
     const int frame = opaque ? 2 * kShadowWidth : 0;
     const GObjectPtr<GdkPixbuf> fitted =
-        FittedTo(picture, view_width - frame, kIconSize - frame);
+        FittedTo(picture, view.thumbnail_width - frame, kIconSize - frame);
     GObjectPtr<GdkPixbuf> cell(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));
     if (!fitted || !cell)
         return nullptr;
     gdk_pixbuf_fill(cell.get(), 0);
     const int width = gdk_pixbuf_get_width(fitted.get());
     const int height = gdk_pixbuf_get_height(fitted.get());
-    *drawn = {(kIconSize - width - frame + 1) / 2, (kIconSize - height - frame + 1) / 2,
-              width + frame, height + frame};
+    const int framed_height = height + frame;
+    *drawn = {HalfUp(kIconSize - width - frame),
+              view.on_bottom ? kIconSize - framed_height : HalfUp(kIconSize - framed_height),
+              width + frame, framed_height};
     if (!opaque) {
         ComposeOver(cell.get(), fitted.get(), drawn->x, drawn->y);
         return cell;

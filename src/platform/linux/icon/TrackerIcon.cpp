@@ -83,7 +83,8 @@ status_t MapDolphinThumbnail(FileSystem& files, GdkPixbuf* thumbnail, const Embl
         return read;
     PictureArea drawn;
     const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(
-        thumbnail, view == DolphinViewMode::kIcons ? kDolphinIconViewWidth : kIconSize, &drawn);
+        thumbnail, view == DolphinViewMode::kIcons ? kDolphinIconView : kDolphinDetailsView,
+        &drawn);
     if (!framed)
         return B_NO_MEMORY;
     if (const Emblem& emblem = emblems.front(); emblem.icon_name) {
