@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -86,6 +87,9 @@ struct FileManagerProfile {
     bool images_only_thumbnails = false;
     // Thumbnails come from the shared cache's `normal` folder only, else from the image.
     bool normal_thumbnails_only = false;
+    // A raster image claiming more pixels than this gets no thumbnail made of it (its icon
+    // shows); none given, only the program's own bound.
+    std::int64_t thumbnail_max_pixels = 0;
     // A desktop file shows the icon its `Icon=` names (a theme icon or a picture file), a
     // folder the one its `.directory` names; a name the theme lacks shows the theme's
     // "unknown" icon.
