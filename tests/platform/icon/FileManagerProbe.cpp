@@ -8,6 +8,8 @@
 int main()
 {
     const FileManagerProfile& profile = UsersProfile();
-    std::printf("%s %s\n", profile.name, FileManagerIconThemeName(profile).c_str());
+    std::string name;
+    FileManagerIconThemeName(profile, &name);
+    std::printf("%s %s\n", profile.name, name.c_str());
     return 0;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +16,10 @@
 #include "platform/linux/icon/FileManagerTheme.h"
 #include "platform/linux/icon/KdeConfig.h"
 #include "platform/linux/icon/KdeIconTheme.h"
+#include "platform/linux/icon/LxqtIconTheme.h"
+#include "platform/linux/icon/FolderOpener.h"
+#include "platform/linux/FileSystem.h"
+#include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -157,11 +163,61 @@ TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
     const ScopedVariable display("DISPLAY", std::nullopt);
     const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
     const FileManagerProfile& dolphin = ProfileOf(FileManager::kDolphin);
-    EXPECT_EQ(FileManagerIconThemeName(dolphin), "breeze");
+    const auto name_of = [](const FileManagerProfile& profile) {
+        std::string name;
+        EXPECT_EQ(FileManagerIconThemeName(profile, &name), B_OK) << profile.name;
+        return name;
+    };
+    EXPECT_EQ(name_of(dolphin), "breeze");
     Write(home + "/kdeglobals", "[Icons]\nTheme=Papirus\n");
-    EXPECT_EQ(FileManagerIconThemeName(dolphin), "Papirus");
-    EXPECT_EQ(FileManagerIconThemeName(ProfileOf(FileManager::kNautilus)), "FromGtk")
+    EXPECT_EQ(name_of(dolphin), "Papirus");
+    EXPECT_EQ(name_of(ProfileOf(FileManager::kNautilus)), "FromGtk")
         << "GTK's file managers keep GTK's settings";
+}
+
+// PCManFM-Qt 1.2.1 under LXQt's platform theme drew Papirus named in the user's lxqt.conf,
+// where LXQt's own defaults (/usr/share/lxqt/lxqt.conf) name breeze.
+TEST(LxqtIconTheme, TheFirstLxqtConfThatNamesATheme)
+{
+    const TempDir scratch;
+    const XdgFolders folders{scratch / "home", {scratch / "etc", scratch / "other"}, "", {}};
+    const std::vector<std::string> files = LxqtConfigFiles(folders);
+    ASSERT_EQ(files, (std::vector<std::string>{scratch / "home/lxqt/lxqt.conf",
+                                               scratch / "etc/lxqt/lxqt.conf",
+                                               scratch / "other/lxqt/lxqt.conf",
+                                               "/usr/share/lxqt/lxqt.conf"}));
+    const std::vector<std::string> ours(files.begin(), files.end() - 1);
+    RealFileSystem real;
+    std::string name = "stale";
+    EXPECT_EQ(LxqtIconThemeName(real, ours, &name), B_OK);
+    EXPECT_EQ(name, "") << "none names one: the caller's fallback";
+    Write(ours[2], "[General]\ntheme=Clearlooks\nicon_theme=breeze\n");
+    Write(ours[1], "[General]\nicon_theme=../x\n[Other]\nicon_theme=Tango\n");
+    EXPECT_EQ(LxqtIconThemeName(real, ours, &name), B_OK);
+    EXPECT_EQ(name, "breeze") << "no theme name, or in another group, names none";
+    Write(ours[0], "[General]\nicon_theme=Papirus\n");
+    EXPECT_EQ(LxqtIconThemeName(real, ours, &name), B_OK);
+    EXPECT_EQ(name, "Papirus");
+}
+
+TEST(LxqtIconTheme, ASettingsFileThatCannotBeReadFailsTheName)
+{
+    const TempDir scratch;
+    const std::vector<std::string> files = {scratch / "home/lxqt/lxqt.conf",
+                                            scratch / "etc/lxqt/lxqt.conf"};
+    Write(files[1], "[General]\nicon_theme=breeze\n");
+    for (const int error : {EACCES, EIO}) {
+        FaultyFileSystem faulty;
+        faulty.fault = {.call = Call::kOpen, .fail_at = 1, .error = error};
+        std::string name;
+        EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), StatusFromErrno(error)) << error;
+    }
+    // The user's file missing is no failure: the next one names the theme.
+    FaultyFileSystem faulty;
+    faulty.fault = {.call = Call::kOpen, .fail_at = 1, .error = ENOENT};
+    std::string name;
+    EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), B_OK);
+    EXPECT_EQ(name, "breeze");
 }
 
 TEST(DesktopEntryIcon, TheIconOfADesktopEntryOrNone)

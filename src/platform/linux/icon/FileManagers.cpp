@@ -127,10 +127,11 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .thumbnail_link_targets = true,
      .thumbnails_scaled_at_centres = false,
      .thumbnail_max_pixels = kPcmanfmThumbnailMaxPixels},
-    // Not measured here (its Qt icon theme needs a Qt desktop's settings): PCManFM's rules.
+    // Its theme from LXQt's settings, as PCManFM-Qt 1.2.1 drew Papirus named in the
+    // user's lxqt.conf; otherwise not measured here: PCManFM's rules.
     {.name = "PCManFM-Qt",
      .measured_on = "",
-     .theme_source = ThemeSource::kGtk,
+     .theme_source = ThemeSource::kLxqt,
      .link_emblems = kPcmanfmLink,
      .broken_link_icon = "dialog-warning",
      .broken_link_emblems = kPcmanfmLink,

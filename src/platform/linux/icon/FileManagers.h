@@ -16,6 +16,8 @@ enum class ThemeSource {
     kGtk,         // as GTK 3 gives it to an application (display, settings.ini, GSettings)
     kGtk2,        // as GTK 2 does: the display's XSETTINGS, then ~/.gtkrc-2.0
     kKdeGlobals,  // kdeglobals' [Icons] Theme, as KDE's frameworks read it
+    kLxqt,        // lxqt.conf's [General] icon_theme, as LXQt's Qt platform theme reads it;
+                  // GTK's where none names one
 };
 
 // An emblem drawn over an entry's 32 px icon, `size` pixels square, its top left corner at

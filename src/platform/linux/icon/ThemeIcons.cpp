@@ -283,8 +283,12 @@ status_t CheckFileManagerIconTheme()
     // The readers of the settings take a file they cannot read for one that is not there,
     // without a word: one such failure makes two readings differ.
     const FileManagerProfile& profile = UsersProfile();
-    std::string name = FileManagerIconThemeName(profile);
-    if (FileManagerIconThemeName(profile) != name)
+    std::string name, again;
+    if (const status_t read = FileManagerIconThemeName(profile, &name); read != B_OK)
+        return read;
+    if (const status_t read = FileManagerIconThemeName(profile, &again); read != B_OK)
+        return read;
+    if (again != name)
         return B_IO_ERROR;
     state.name = std::move(name);
     state.theme = NewTheme(nullptr, state.name);
@@ -295,7 +299,9 @@ GtkIconTheme* FileManagerIconTheme()
 {
     ThemeState& state = State();
     if (!state.theme) {
-        state.name = FileManagerIconThemeName(UsersProfile());
+        // A failed read (CheckFileManagerIconTheme's status) leaves GTK's theme.
+        if (FileManagerIconThemeName(UsersProfile(), &state.name) != B_OK)
+            state.name = DesktopIconThemeName();
         state.theme = NewTheme(nullptr, state.name);
     }
     return state.theme.get();
