@@ -1,10 +1,10 @@
 // Tests of what KDE's file manager reads from KDE's configuration files: one value in
-// their format, the icon theme from kdeglobals, a desktop entry's or a folder's icon.
+// their format, the icon theme from kdeglobals, a desktop entry's or a folder's icon; and
+// the icon theme LXQt's file manager reads from LXQt's files of the same format.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/icon/DesktopEntryIcon.h"
 #include "platform/linux/icon/FileManagerTheme.h"
+#include "platform/linux/icon/FolderOpener.h"
 #include "platform/linux/icon/KdeConfig.h"
 #include "platform/linux/icon/KdeIconTheme.h"
 #include "platform/linux/icon/LxqtIconTheme.h"
-#include "platform/linux/icon/FolderOpener.h"
-#include "platform/linux/FileSystem.h"
 #include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
 
