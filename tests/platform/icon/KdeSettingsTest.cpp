@@ -128,7 +128,9 @@ TEST(KdeIconTheme, KdeglobalsOfTheUserOverTheSystemsElseBreeze)
             Write(home + "/kdeglobals", *c.home);
         const ScopedVariable dirs("XDG_CONFIG_DIRS", first + ":" + second);
         const ScopedVariable config_home("XDG_CONFIG_HOME", home);
-        EXPECT_EQ(KdeIconThemeName(KdeGlobalsFiles()), c.expected) << c.what;
+        std::string name;
+        EXPECT_EQ(KdeIconThemeName(KdeGlobalsFiles(), &name), B_OK) << c.what;
+        EXPECT_EQ(name, c.expected) << c.what;
     }
 }
 
@@ -153,6 +155,13 @@ TEST(KdeIconTheme, TheFilesFollowTheXdgDefaults)
     }
 }
 
+// The theme `profile`'s file manager draws from, "(failed)" where its name cannot be read.
+std::string ThemeNameOf(const FileManagerProfile& profile)
+{
+    std::string name;
+    return FileManagerIconThemeName(profile, &name) == B_OK ? name : "(failed)";
+}
+
 TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
 {
     const TempDir scratch;
@@ -163,15 +172,10 @@ TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
     const ScopedVariable display("DISPLAY", std::nullopt);
     const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
     const FileManagerProfile& dolphin = ProfileOf(FileManager::kDolphin);
-    const auto name_of = [](const FileManagerProfile& profile) {
-        std::string name;
-        EXPECT_EQ(FileManagerIconThemeName(profile, &name), B_OK) << profile.name;
-        return name;
-    };
-    EXPECT_EQ(name_of(dolphin), "breeze");
+    EXPECT_EQ(ThemeNameOf(dolphin), "breeze");
     Write(home + "/kdeglobals", "[Icons]\nTheme=Papirus\n");
-    EXPECT_EQ(name_of(dolphin), "Papirus");
-    EXPECT_EQ(name_of(ProfileOf(FileManager::kNautilus)), "FromGtk")
+    EXPECT_EQ(ThemeNameOf(dolphin), "Papirus");
+    EXPECT_EQ(ThemeNameOf(ProfileOf(FileManager::kNautilus)), "FromGtk")
         << "GTK's file managers keep GTK's settings";
 }
 
@@ -206,18 +210,21 @@ TEST(LxqtIconTheme, ASettingsFileThatCannotBeReadFailsTheName)
     const std::vector<std::string> files = {scratch / "home/lxqt/lxqt.conf",
                                             scratch / "etc/lxqt/lxqt.conf"};
     Write(files[1], "[General]\nicon_theme=breeze\n");
-    for (const int error : {EACCES, EIO}) {
+    for (const Call call : {Call::kOpen, Call::kRead}) {
+        FaultyFileSystem faulty;
+        faulty.fault = {.call = call, .fail_at = 1, .error = EIO};
+        std::string name;
+        EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), B_IO_ERROR) << int(call);
+    }
+    // The user's file missing, or one the user may not read, is no failure: the next one
+    // names the theme.
+    for (const int error : {ENOENT, EACCES}) {
         FaultyFileSystem faulty;
         faulty.fault = {.call = Call::kOpen, .fail_at = 1, .error = error};
         std::string name;
-        EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), StatusFromErrno(error)) << error;
+        EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), B_OK) << error;
+        EXPECT_EQ(name, "breeze") << error;
     }
-    // The user's file missing is no failure: the next one names the theme.
-    FaultyFileSystem faulty;
-    faulty.fault = {.call = Call::kOpen, .fail_at = 1, .error = ENOENT};
-    std::string name;
-    EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), B_OK);
-    EXPECT_EQ(name, "breeze");
 }
 
 TEST(DesktopEntryIcon, TheIconOfADesktopEntryOrNone)

@@ -1,7 +1,6 @@
 // DolphinView.cpp: Dolphin's view mode, read from dolphinrc and its view properties.
 #include "platform/linux/icon/DolphinView.h"
 
-#include <cerrno>
 #include <optional>
 #include <string>
 
@@ -22,7 +21,7 @@ status_t ReadValue(FileSystem& files, const std::string& path, const char* group
     std::string text;
     if (const status_t read = ReadSmallFile(files, path.c_str(), kMaxSettingsBytes, text);
         read != B_OK)
-        return read == StatusFromErrno(ENOENT) || read == StatusFromErrno(ENOTDIR) ? B_OK : read;
+        return IsNoSmallFile(read) ? B_OK : read;
     if (std::optional<std::string> found = KdeConfigValue(text, group, key))
         *value = std::move(found);
     return B_OK;

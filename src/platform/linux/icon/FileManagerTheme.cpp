@@ -12,11 +12,9 @@ status_t FileManagerIconThemeName(const FileManagerProfile& profile, std::string
 {
     switch (profile.theme_source) {
     case ThemeSource::kGtk2:
-        *name = Gtk2IconThemeName();
-        return B_OK;
+        return Gtk2IconThemeName(name);
     case ThemeSource::kKdeGlobals:
-        *name = KdeIconThemeName(KdeGlobalsFiles());
-        return B_OK;
+        return KdeIconThemeName(KdeGlobalsFiles(), name);
     case ThemeSource::kLxqt:
         if (const status_t read =
                 LxqtIconThemeName(Files(), LxqtConfigFiles(XdgFoldersOfProcess()), name);
@@ -26,6 +24,5 @@ status_t FileManagerIconThemeName(const FileManagerProfile& profile, std::string
     case ThemeSource::kGtk:
         break;
     }
-    *name = DesktopIconThemeName();
-    return B_OK;
+    return DesktopIconThemeName(name);
 }

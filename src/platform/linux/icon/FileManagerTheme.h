@@ -7,7 +7,5 @@
 #include "platform/linux/icon/FileManagers.h"
 
 // Sets `*name` to the theme `profile`'s file manager uses on this desktop, read from its
-// theme source. The status of a read of LXQt's settings that failed (the other sources'
-// readers take a file they cannot read for one that is not there; see
-// CheckFileManagerIconTheme).
+// theme source; a failed read of a settings file there is the status.
 status_t FileManagerIconThemeName(const FileManagerProfile& profile, std::string* name);

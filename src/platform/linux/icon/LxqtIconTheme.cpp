@@ -1,7 +1,6 @@
 // LxqtIconTheme.cpp: the icon theme named in LXQt's lxqt.conf files.
 #include "platform/linux/icon/LxqtIconTheme.h"
 
-#include <cerrno>
 #include <optional>
 
 #include "platform/SmallFile.h"
@@ -35,7 +34,7 @@ status_t LxqtIconThemeName(FileSystem& file_system, const std::vector<std::strin
         std::string text;
         if (const status_t read = ReadSmallFile(file_system, file.c_str(), kMaxLxqtConfBytes, text);
             read != B_OK) {
-            if (read == StatusFromErrno(ENOENT) || read == StatusFromErrno(ENOTDIR))
+            if (IsNoSmallFile(read))
                 continue;
             return read;
         }

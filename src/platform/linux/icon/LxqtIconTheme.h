@@ -15,7 +15,8 @@ struct XdgFolders;
 std::vector<std::string> LxqtConfigFiles(const XdgFolders& folders);
 
 // Sets `*name` to `[General] icon_theme` of the first of `files` that names a theme; to
-// nothing where none does. Read through `files_system`: a file that is not there says
-// nothing; a read that fails otherwise is its status, as another theme would be drawn.
+// nothing where none does. Read through `file_system`: a file that is not there for the
+// user (IsNoSmallFile: missing, unreadable to the user, ...) says nothing; a read that
+// fails otherwise is its status, as another theme would be drawn.
 status_t LxqtIconThemeName(FileSystem& file_system, const std::vector<std::string>& files,
                            std::string* name);

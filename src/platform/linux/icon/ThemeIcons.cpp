@@ -280,16 +280,9 @@ status_t CheckFileManagerIconTheme()
     ThemeState& state = State();
     if (state.theme)
         return B_OK;
-    // The readers of the settings take a file they cannot read for one that is not there,
-    // without a word: one such failure makes two readings differ.
-    const FileManagerProfile& profile = UsersProfile();
-    std::string name, again;
-    if (const status_t read = FileManagerIconThemeName(profile, &name); read != B_OK)
+    std::string name;
+    if (const status_t read = FileManagerIconThemeName(UsersProfile(), &name); read != B_OK)
         return read;
-    if (const status_t read = FileManagerIconThemeName(profile, &again); read != B_OK)
-        return read;
-    if (again != name)
-        return B_IO_ERROR;
     state.name = std::move(name);
     state.theme = NewTheme(nullptr, state.name);
     return B_OK;
@@ -297,14 +290,8 @@ status_t CheckFileManagerIconTheme()
 
 GtkIconTheme* FileManagerIconTheme()
 {
-    ThemeState& state = State();
-    if (!state.theme) {
-        // A failed read (CheckFileManagerIconTheme's status) leaves GTK's theme.
-        if (FileManagerIconThemeName(UsersProfile(), &state.name) != B_OK)
-            state.name = DesktopIconThemeName();
-        state.theme = NewTheme(nullptr, state.name);
-    }
-    return state.theme.get();
+    CheckFileManagerIconTheme();
+    return State().theme.get();
 }
 
 status_t LookUpIcon(GtkIconTheme* theme, GIcon* names, int size, GObjectPtr<GtkIconInfo>* info)
