@@ -18,10 +18,12 @@
 #include "platform/linux/icon/DesktopEntryIcon.h"
 #include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/DolphinDrawing.h"
+#include "platform/linux/icon/DolphinView.h"
 #include "platform/linux/icon/NemoDrawing.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/FolderOpener.h"
 #include "platform/linux/icon/ImageFormats.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
@@ -71,11 +73,18 @@ status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManager
     return MadeThumbnail(files, shown, profile, info.get(), thumbnail);
 }
 
-// `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
-status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, MappedIcon* icon)
+// `thumbnail` as KDE's file manager draws it in the view its settings give, with a link's
+// emblem over it, mapped.
+status_t MapDolphinThumbnail(FileSystem& files, GdkPixbuf* thumbnail, const Emblems& emblems,
+                             MappedIcon* icon)
 {
+    DolphinViewMode view = DolphinViewMode::kIcons;
+    if (const status_t read = DolphinViewOf(files, XdgFoldersOfProcess(), &view); read != B_OK)
+        return read;
     PictureArea drawn;
-    const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(thumbnail, &drawn);
+    const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(
+        thumbnail, view == DolphinViewMode::kIcons ? kDolphinIconView : kDolphinDetailsView,
+        &drawn);
     if (!framed)
         return B_NO_MEMORY;
     if (const Emblem& emblem = emblems.front(); emblem.icon_name) {
@@ -268,7 +277,7 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
         }
         if (thumbnail) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
-                return MapDolphinThumbnail(thumbnail.get(), shown.emblems, icon);
+                return MapDolphinThumbnail(files, thumbnail.get(), shown.emblems, icon);
             if (profile.thumbnail_frame == ThumbnailFrame::kDropShadow)
                 return MapNemoThumbnail(thumbnail.get(), shown.emblems, icon);
             return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
