@@ -410,13 +410,15 @@ TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
 
 TEST(DesktopFileIcons, AFifoSwappedInAfterItWasTypedIsNeverWaitedFor)
 {
-    // GIO typed the file a desktop file; a FIFO is in its place when it is read.
+    // GIO typed the file a desktop file; a FIFO is in its place when it is read: the
+    // icon is neither the desktop file's nor the FIFO's, and the conversion fails.
     const TempDir dir;
     const std::string path = dir / "app.desktop";
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     GObjectPtr<GIcon> icon;
     EXPECT_TRUE(EndsWithin(10, path, [&] {
-        EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon), B_OK);
+        EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon),
+                  B_BAD_TYPE);
     }));
     EXPECT_FALSE(icon);
     // The same name as a desktop file names its icon.
