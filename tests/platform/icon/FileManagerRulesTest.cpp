@@ -23,6 +23,7 @@
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/Gtk2ThemeName.h"
+#include "platform/linux/icon/ShownThumbnail.h"
 #include "platform/linux/icon/ThemeIcons.h"
 #include "support/TempDir.h"
 #include "support/ThumbnailCache.h"
@@ -492,4 +493,45 @@ int main(int argc, char** argv)
     setenv("XDG_CACHE_HOME", folders.cache.Path().c_str(), 1);
     g_reload_user_special_dirs_cache();
     return RUN_ALL_TESTS();
+}
+
+// GIO's own query types a file by its first bytes where its name does not tell, opening it
+// with a blocking open; the query made instead types every kind alike without that open,
+// as GIO's full query does (the reference here), its icons included.
+TEST(EntryTypes, TypedAsGioTypesThemWithoutItsOpen)
+{
+    const TempDir dir;
+    std::ofstream(dir / "notes.txt") << "notes\n";
+    std::ofstream(dir / "page") << "<html><body>a page</body></html>\n";
+    std::ofstream(dir / "script") << "#!/bin/sh\necho hi\n";
+    std::ofstream(dir / "data") << std::string("\x7f" "ELF\x02\x01\x01", 7);
+    std::ofstream(dir / "empty");
+    std::filesystem::create_directory(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("page", (dir / "link").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir / "broken").c_str()), 0);
+    const char* attributes = G_FILE_ATTRIBUTE_STANDARD_ICON "," G_FILE_ATTRIBUTE_STANDARD_TYPE
+                             "," G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE;
+    for (const char* name : {"notes.txt", "page", "script", "data", "empty", "folder", "pipe",
+                             "link", "broken"}) {
+        const GObjectPtr<GFile> file(g_file_new_for_path((dir / name).c_str()));
+        GError* failure = nullptr;
+        const GObjectPtr<GFileInfo> gio(g_file_query_info(file.get(), attributes,
+                                                          G_FILE_QUERY_INFO_NONE, nullptr, &failure));
+        ASSERT_TRUE(gio) << name;
+        GObjectPtr<GFileInfo> ours;
+        ASSERT_EQ(Queried(file.get(), attributes, G_FILE_QUERY_INFO_NONE, &ours), B_OK) << name;
+        EXPECT_STREQ(g_file_info_get_content_type(ours.get()), g_file_info_get_content_type(gio.get()))
+            << name;
+        EXPECT_TRUE(g_icon_equal(g_file_info_get_icon(ours.get()), g_file_info_get_icon(gio.get())))
+            << name;
+    }
+    // A FIFO renamed over the file since it was found a regular file is never waited for.
+    const GObjectPtr<GFileInfo> typed(g_file_info_new());
+    g_file_info_set_file_type(typed.get(), G_FILE_TYPE_REGULAR);
+    g_file_info_set_size(typed.get(), 10);
+    const std::string pipe = dir / "pipe";
+    EXPECT_TRUE(EndsWithin(10, pipe, [&] {
+        EXPECT_EQ(TypeAsGioDoes(Files(), pipe.c_str(), typed.get(), true), B_BAD_TYPE);
+    }));
 }

@@ -53,6 +53,33 @@ status_t FirstBytes(FileSystem& files, const char* path, std::string* bytes)
 
 }  // namespace
 
+status_t TypeAsGioDoes(FileSystem& files, const char* path, GFileInfo* info, bool icons)
+{
+    const char* fast = g_file_info_get_attribute_string(info, G_FILE_ATTRIBUTE_STANDARD_FAST_CONTENT_TYPE);
+    GChars type(g_strdup(fast != nullptr ? fast : "application/octet-stream"));
+    if (g_file_info_get_file_type(info) == G_FILE_TYPE_REGULAR) {
+        const GChars name(g_path_get_basename(path));
+        gboolean uncertain = FALSE;
+        if (g_file_info_get_size(info) == 0) {
+            type.reset(g_content_type_from_mime_type("text/plain"));
+        } else if (type.reset(g_content_type_guess(name.get(), nullptr, 0, &uncertain)); uncertain) {
+            std::string bytes;
+            if (const status_t read = FirstBytes(files, path, &bytes); read != B_OK)
+                return read;
+            type.reset(g_content_type_guess(name.get(), reinterpret_cast<const guchar*>(bytes.data()),
+                                            bytes.size(), nullptr));
+        }
+    }
+    g_file_info_set_content_type(info, type.get());
+    if (icons) {
+        const GObjectPtr<GIcon> icon(g_content_type_get_icon(type.get()));
+        const GObjectPtr<GIcon> symbolic(g_content_type_get_symbolic_icon(type.get()));
+        g_file_info_set_icon(info, icon.get());
+        g_file_info_set_symbolic_icon(info, symbolic.get());
+    }
+    return B_OK;
+}
+
 status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info)
 {
     // GIO reads nothing of an empty file, which it takes for plain text.

@@ -3,8 +3,12 @@
 #include "platform/linux/icon/ShownThumbnail.h"
 
 #include <cerrno>
+#include <cstring>
+#include <memory>
+#include <string>
 
 #include "platform/linux/icon/Emblems.h"
+#include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/ThumbnailScaling.h"
 #include "point/PointFormat.h"
@@ -18,10 +22,32 @@ bool Dangles(int error)
     return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG;
 }
 
-}  // namespace
+// `attributes` without those GIO opens a regular file to tell (its content type, its
+// icons), and with its fast content type, type and size instead; empty where it asks for
+// none of them.
+std::string FastAttributes(const char* attributes)
+{
+    std::string fast;
+    bool slow = false;
+    const std::unique_ptr<char*, decltype(&g_strfreev)> names(g_strsplit(attributes, ",", -1),
+                                                             &g_strfreev);
+    for (char** name = names.get(); *name != nullptr; ++name) {
+        if (std::strcmp(*name, G_FILE_ATTRIBUTE_STANDARD_CONTENT_TYPE) == 0 ||
+            std::strcmp(*name, G_FILE_ATTRIBUTE_STANDARD_ICON) == 0 ||
+            std::strcmp(*name, G_FILE_ATTRIBUTE_STANDARD_SYMBOLIC_ICON) == 0)
+            slow = true;
+        else
+            fast += std::string(*name) + ",";
+    }
+    if (!slow)
+        return "";
+    return fast + G_FILE_ATTRIBUTE_STANDARD_FAST_CONTENT_TYPE "," G_FILE_ATTRIBUTE_STANDARD_TYPE
+                  "," G_FILE_ATTRIBUTE_STANDARD_SIZE;
+}
 
-status_t Queried(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
-                 GObjectPtr<GFileInfo>* info)
+// GIO's answer for `attributes` of `file`, as it gives it.
+status_t QueriedByGio(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
+                      GObjectPtr<GFileInfo>* info)
 {
     GError* failure = nullptr;
     info->reset(g_file_query_info(file, attributes, flags, nullptr, &failure));
@@ -32,6 +58,26 @@ status_t Queried(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
     return g_file_info_has_attribute(info->get(), G_FILE_ATTRIBUTE_STANDARD_TYPE)
                ? B_OK
                : B_PERMISSION_DENIED;
+}
+
+}  // namespace
+
+status_t Queried(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
+                 GObjectPtr<GFileInfo>* info)
+{
+    const GChars path(g_file_get_path(file));
+    const std::string fast = FastAttributes(attributes);
+    if (!path || fast.empty())
+        return QueriedByGio(file, attributes, flags, info);
+    if (const status_t queried = QueriedByGio(file, fast.c_str(), flags, info); queried != B_OK)
+        return queried;
+    // GIO reads nothing of a folder to type it, and gives a special folder its own icon.
+    if (g_file_info_get_file_type(info->get()) == G_FILE_TYPE_DIRECTORY) {
+        if (const status_t queried = QueriedByGio(file, attributes, flags, info); queried != B_OK)
+            return queried;
+        return g_file_info_get_file_type(info->get()) == G_FILE_TYPE_DIRECTORY ? B_OK : B_IO_ERROR;
+    }
+    return TypeAsGioDoes(Files(), path.get(), info->get(), true);
 }
 
 status_t ShownEntry(FileSystem& files, const char* path, const struct stat& entry,
