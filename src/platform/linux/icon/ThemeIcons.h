@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/Palette.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/IconKind.h"
 #include "platform/linux/icon/MappedIcon.h"
@@ -28,6 +29,14 @@ GtkIconTheme* FileManagerIconTheme();
 // the file manager's settings (FileManagerIconThemeName): B_IO_ERROR, the theme not made,
 // where the two readings differ, as a read of a settings file failed in one of them.
 status_t CheckFileManagerIconTheme();
+
+// Reads the colour of the user's file manager's view (ReadViewBackground, this desktop's
+// sources) where it is not read yet: the status of a read that fails, and it is read
+// again at the next call.
+status_t CheckFileManagerViewBackground();
+
+// The colour CheckFileManagerViewBackground read (or the test's); white while none is.
+OpaqueColour FileManagerViewBackground();
 
 // Sets `*info` to what `theme` (FileManagerIconTheme's, or the test's) has for GIO's icon
 // `names`, or for the one icon `name`, at `size` px forced; to null where it has nothing.
