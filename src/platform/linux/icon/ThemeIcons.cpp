@@ -299,6 +299,9 @@ status_t CheckFileManagerViewBackground()
     ThemeState& state = State();
     if (state.background)
         return B_OK;
+    // The colour is kept: it must be the chosen file manager's, not a stand-in's.
+    if (const status_t chosen = CheckUsersFileManager(); chosen != B_OK)
+        return chosen;
     const FileManager manager = UsersFileManager();
     OpaqueColour background;
     if (const status_t read = ReadViewBackground(Files(), manager,

@@ -31,8 +31,8 @@ GtkIconTheme* FileManagerIconTheme();
 status_t CheckFileManagerIconTheme();
 
 // Reads the colour of the user's file manager's view (ReadViewBackground, this desktop's
-// sources) where it is not read yet: the status of a read that fails, and it is read
-// again at the next call.
+// sources) for the file manager chosen (CheckUsersFileManager) where it is not read yet:
+// the status of the choice or of a read that fails, and it is read again at the next call.
 status_t CheckFileManagerViewBackground();
 
 // The colour CheckFileManagerViewBackground read (or the test's); white while none is.
