@@ -1,6 +1,8 @@
 // PointTool.cpp: loading and writing for the point file tools, each failure in one line.
 #include "PointTool.h"
 
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "QuesselConfig.h"
@@ -84,20 +86,28 @@ int UsageError(const ToolInfo& tool)
     return CommandLineError(tool, std::string("usage: ") + tool.usage);
 }
 
-bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error)
+mode_t OutputAllowed(mode_t permissions)
+{
+    return S_IRWXU | (permissions & (S_IRWXG | S_IRWXO));
+}
+
+bool LoadPoints(const char* argument, LoadedPoints& loaded, std::string& error)
 {
     const std::string name = std::string(argument) + ": ";
     std::string bytes;
-    if (LocalPathFor(argument, path) != B_OK) {
+    if (LocalPathFor(argument, loaded.path) != B_OK) {
         error = name + "not a local file";
         return false;
     }
-    if (const status_t status = ReadSmallFile(path.c_str(), kMaxPointFileSize, bytes);
+    mode_t permissions = 0;
+    if (const status_t status =
+            ReadSmallFile(loaded.path.c_str(), kMaxPointFileSize, bytes, &permissions);
         status != B_OK) {
         error = name + StatusText(status);
         return false;
     }
-    if (const PointFileError refused = ReadPointFile(bytes, points)) {
+    loaded.allowed = OutputAllowed(permissions);
+    if (const PointFileError refused = ReadPointFile(bytes, loaded.points)) {
         error = name + refused.Describe();
         return false;
     }
@@ -106,21 +116,23 @@ bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std
 
 // Open, write, commit; a file that is not committed takes back what it has written.
 template <class File>
-status_t WriteThrough(const char* output, const std::function<status_t(std::FILE*)>& write)
+status_t WriteThrough(const char* output, mode_t allowed,
+                      const std::function<status_t(std::FILE*)>& write)
 {
     File file;
-    if (const status_t status = file.Open(output); status != B_OK)
+    if (const status_t status = file.Open(output, allowed); status != B_OK)
         return status;
     if (const status_t status = write(file.Stream()); status != B_OK)
         return status;
     return file.Commit();
 }
 
-bool WriteOutput(const char* output, OutputWay way,
+bool WriteOutput(const char* output, OutputWay way, mode_t allowed,
                  const std::function<status_t(std::FILE*)>& write, std::string& error)
 {
-    const status_t status = way == OutputWay::kInPlace ? WriteThrough<InPlaceFile>(output, write)
-                                                       : WriteThrough<OutputFile>(output, write);
+    const status_t status = way == OutputWay::kInPlace
+                                ? WriteThrough<InPlaceFile>(output, allowed, write)
+                                : WriteThrough<OutputFile>(output, allowed, write);
     if (status != B_OK)
         error = std::string(output) + ": " + StatusText(status);
     return status == B_OK;

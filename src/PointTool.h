@@ -1,6 +1,8 @@
 // PointTool.h: what the point file tools share: their input, their output and their errors.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -37,19 +39,31 @@ int CommandLineError(const ToolInfo& tool, const std::string& message);
 // CommandLineError with the synopsis, for operands the tool cannot take.
 int UsageError(const ToolInfo& tool);
 
-// Loads the point file that `argument` names, a path or a URI, into `points`, and sets
-// `path` to its local path. On failure `error` says why in one line, naming the
-// argument, and the result is false.
-bool LoadPoints(const char* argument, PointCloud& points, std::string& path, std::string& error);
+// A point file loaded, and where from.
+struct LoadedPoints {
+    PointCloud points;
+    std::string path;     // its local path
+    mode_t allowed = 0;   // the permission bits an output made of it may have (OutputAllowed)
+};
+
+// The permission bits an output drawn from a file of `permissions` may have: the owner's,
+// and only those of the group's and others' the file has, so that nobody may read the
+// output who may not read the file (as cp keeps a source's mode).
+mode_t OutputAllowed(mode_t permissions);
+
+// Loads the point file that `argument` names, a path or a URI, into `loaded`. On failure
+// `error` says why in one line, naming the argument, and the result is false.
+bool LoadPoints(const char* argument, LoadedPoints& loaded, std::string& error);
 
 // How an output is written: replaced only once whole (what was at its name stays on any
 // failure), or written into the very file at its name (for a caller that reads it back
 // through its own handle; on failure it is left empty, or removed when it was not there).
 enum class OutputWay { kReplace, kInPlace };
 
-// Writes `output` through `write` the given way; on failure (of `write`, or of the file)
-// `error` says why.
-bool WriteOutput(const char* output, OutputWay way,
+// Writes `output` through `write` the given way, with none of the permission bits outside
+// `allowed`, whether it is new or replaces (or is written into) an earlier file; on
+// failure (of `write`, or of the file) `error` says why.
+bool WriteOutput(const char* output, OutputWay way, mode_t allowed,
                  const std::function<status_t(std::FILE*)>& write, std::string& error);
 
 // Prints "PROGRAM: MESSAGE" as one line on standard error; returns the exit status 1.

@@ -27,17 +27,18 @@ int main(int argc, char** argv)
     const std::vector<std::string>& operands = arguments.operands;
     if (operands.empty() || operands.size() > 2)
         return UsageError(kTool);
-    PointCloud points;
-    std::string input, error;
-    if (!LoadPoints(operands[0].c_str(), points, input, error))
+    LoadedPoints input;
+    std::string error;
+    if (!LoadPoints(operands[0].c_str(), input, error))
         return Fail(kTool.program, error);
-    const std::string output = operands.size() == 2 ? operands[1] : input + ".ply";
-    const std::string text = PlyText(points);
+    const std::string output = operands.size() == 2 ? operands[1] : input.path + ".ply";
+    const std::string text = PlyText(input.points);
     const auto write = [&text](std::FILE* stream) {
         return std::fwrite(text.data(), 1, text.size(), stream) == text.size()
                    ? B_OK
                    : StatusFromErrno(errno);
     };
-    return WriteOutput(output.c_str(), OutputWay::kReplace, write, error) ? 0
-                                                                          : Fail(kTool.program, error);
+    return WriteOutput(output.c_str(), OutputWay::kReplace, input.allowed, write, error)
+               ? 0
+               : Fail(kTool.program, error);
 }

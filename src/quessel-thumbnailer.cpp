@@ -41,14 +41,16 @@ int main(int argc, char** argv)
     if (!ReadSize(arguments.values['s'], size))
         return CommandLineError(kTool, "the size must be a whole number from 1 to 2048, not '" +
                                            arguments.values['s'] + "'");
-    PointCloud points;
-    std::string input, error;
-    if (!LoadPoints(arguments.operands[0].c_str(), points, input, error))
+    LoadedPoints input;
+    std::string error;
+    if (!LoadPoints(arguments.operands[0].c_str(), input, error))
         return Fail(kTool.program, error);
-    const RgbaImage image = PointView(size).Render(points);
+    const RgbaImage image = PointView(size).Render(input.points);
     const auto write = [&image](std::FILE* stream) {
         return WritePng(image.pixels.data(), image.width, image.height, stream);
     };
-    return WriteOutput(arguments.operands[1].c_str(), OutputWay::kInPlace, write, error) ? 0
-                                                                   : Fail(kTool.program, error);
+    return WriteOutput(arguments.operands[1].c_str(), OutputWay::kInPlace, input.allowed, write,
+                       error)
+               ? 0
+               : Fail(kTool.program, error);
 }

@@ -500,6 +500,95 @@ TEST_F(PointToolsOutputTest, TheThumbnailGoesIntoTheFileItsCallerHolds)
     EXPECT_EQ(Read(name), bytes);
 }
 
+// What `argv` gives run under the umask 022.
+RunResult RunUnderUmask022(const std::vector<std::string>& argv)
+{
+    std::vector<std::string> command = {"sh", "-c", "umask 022 && exec \"$@\"", "umask"};
+    command.insert(command.end(), argv.begin(), argv.end());
+    return RunProgram(command);
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+// An output shows the input's points, so nobody may read it who may not read the input:
+// it has none of the group's and others' bits the input lacks, made new, replacing an
+// earlier file (even one that already holds its bytes) or written into the caller's file.
+TEST_F(PointToolsOutputTest, AnOutputIsNoMoreReadableThanItsInput)
+{
+    const std::string ply = PlyText(points_);
+    const struct {
+        mode_t input;
+        const char* earlier;    // the bytes at the output's name before, null for none
+        mode_t earlier_mode;
+        mode_t expected;
+    } cases[] = {
+        {0600, nullptr, 0, 0600},        {0640, nullptr, 0, 0640},
+        {0604, nullptr, 0, 0604},        {0644, nullptr, 0, 0644},
+        {0660, nullptr, 0, 0640},        {0600, "older\n", 0666, 0600},
+        {0640, "older\n", 0666, 0640},   {0604, "older\n", 0666, 0604},
+        {0666, "older\n", 0666, 0666},   {0400, "older\n", 0644, 0600},
+        {0600, "the same", 0644, 0600},   {0644, "the same", 0644, 0644},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(chmod(input_.c_str(), c.input), 0);
+        const struct {
+            const char* tool;
+            std::vector<std::string> argv;
+            std::string output;
+        } tools[] = {
+            {"ply", {kPly, input_, dir_ / "out.ply"}, dir_ / "out.ply"},
+            {"thumbnailer", {kThumbnailer, "-s", "64", input_, dir_ / "out.png"}, dir_ / "out.png"},
+        };
+        for (const auto& t : tools) {
+            std::filesystem::remove(t.output);
+            if (c.earlier != nullptr) {
+                WriteFile(t.output, std::string(c.earlier) == "the same" ? ply : c.earlier);
+                ASSERT_EQ(chmod(t.output.c_str(), c.earlier_mode), 0);
+            }
+            char what[96];
+            std::snprintf(what, sizeof what, "%s, input %04o%s%s", t.tool, unsigned(c.input),
+                          c.earlier ? " over " : "", c.earlier ? c.earlier : "");
+            const RunResult run = RunUnderUmask022(t.argv);
+            EXPECT_EQ(run.status, 0) << what << ": " << run.err;
+            EXPECT_EQ(ModeOf(t.output), c.expected)
+                << what << ": 0" << std::oct << ModeOf(t.output) << std::dec;
+            if (t.tool == std::string("ply"))
+                EXPECT_EQ(Read(t.output), ply) << what;
+            else
+                EXPECT_EQ(LoadPng(t.output).width, 64) << what;
+        }
+    }
+    ASSERT_EQ(chmod(input_.c_str(), 0644), 0);
+}
+
+// A neighbour's file that others may read cannot be narrowed by the user: the thumbnail of
+// the user's private points is not written into it, and it is left as it was.
+TEST_F(PointToolsOutputTest, AThumbnailIsNotWrittenIntoAFileOthersMayReadAndItCannotNarrow)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "another user's file, and running as another user, need root";
+    const uid_t user = 1002, neighbour = 1001;
+    ASSERT_EQ(chmod(dir_.Path().c_str(), 0777), 0);
+    ASSERT_EQ(chown(input_.c_str(), user, user), 0);
+    ASSERT_EQ(chmod(input_.c_str(), 0600), 0);
+    const std::string output = dir_ / "theirs.png";
+    WriteFile(output, "theirs\n");
+    ASSERT_EQ(chown(output.c_str(), neighbour, neighbour), 0);
+    ASSERT_EQ(chmod(output.c_str(), 0666), 0);
+    const RunResult run = RunProgram({"setpriv", "--reuid=" + std::to_string(user),
+                                      "--regid=" + std::to_string(user), "--clear-groups",
+                                      kThumbnailer, "-s", "64", input_, output});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "quessel-thumbnailer: " + output + ": Operation not permitted\n");
+    EXPECT_EQ(Read(output), "theirs\n");
+    EXPECT_EQ(ModeOf(output), 0666u);
+}
+
 // Past the file size limit a write fails like any other: each tool reports it and exits,
 // and the thumbnail its caller made is left empty, never cut off part way.
 TEST_F(PointToolsOutputTest, TheFileSizeLimitIsAFailedWriteNotAnEnd)

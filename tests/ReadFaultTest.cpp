@@ -5,9 +5,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <mutex>
+#include <optional>
+#include <set>
 
 #include "App.h"
 #include "platform/Message.h"
+#include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/ThumbnailsAhead.h"
 #include "support/CapturedStdout.h"
 #include "support/FakeFileSystem.h"
@@ -148,6 +153,217 @@ TEST_F(ReadFaultTest, ThumbnailsMadeAheadUnderFailingReadsConvertOrLeaveTheEarli
         }
     }
     unsetenv("QUESSEL_THUMBNAIL_THREADS");
+}
+
+// The real file system, but for calls of one kind on the file at one path (by that path,
+// or on a descriptor opened with it): the n-th such call fails with `error`, or, where
+// `persistent`, every one from the n-th on, as a disk that fails there for good.
+class PathFaults : public RealFileSystem {
+public:
+    struct Fault {
+        std::string path;
+        Call call = Call::kOpen;
+        int fail_at = 0;  // counting from 1; 0 for none
+        int error = 0;
+        bool persistent = false;
+        int seen = 0;  // calls of `call` on `path` so far
+    };
+    Fault fault;  // read and set while no other thread makes calls
+
+    int Open(const char* path, int flags, mode_t mode) override
+    {
+        if (Fails(Call::kOpen, path == fault.path))
+            return -1;
+        const int fd = RealFileSystem::Open(path, flags, mode);
+        if (fd >= 0 && path == fault.path) {
+            const std::lock_guard<std::mutex> held(lock_);
+            opened_.insert(fd);
+        }
+        return fd;
+    }
+    int Close(int fd) override
+    {
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            opened_.erase(fd);
+        }
+        return RealFileSystem::Close(fd);
+    }
+    int Fstat(int fd, struct stat* st) override
+    {
+        return Fails(Call::kFstat, Opened(fd)) ? -1 : RealFileSystem::Fstat(fd, st);
+    }
+    ssize_t Read(int fd, void* data, std::size_t size) override
+    {
+        return Fails(Call::kRead, Opened(fd)) ? -1 : RealFileSystem::Read(fd, data, size);
+    }
+    int Stat(const char* path, struct stat* st) override
+    {
+        return Fails(Call::kStat, path == fault.path) ? -1 : RealFileSystem::Stat(path, st);
+    }
+    int Lstat(const char* path, struct stat* st) override
+    {
+        return Fails(Call::kLstat, path == fault.path) ? -1 : RealFileSystem::Lstat(path, st);
+    }
+
+private:
+    bool Opened(int fd)
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        return opened_.contains(fd);
+    }
+    bool Fails(Call call, bool on_path)
+    {
+        const std::lock_guard<std::mutex> held(lock_);
+        if (call != fault.call || !on_path)
+            return false;
+        ++fault.seen;
+        if (fault.fail_at == 0 || fault.seen < fault.fail_at ||
+            (fault.seen > fault.fail_at && !fault.persistent))
+            return false;
+        errno = fault.error;
+        return true;
+    }
+
+    std::mutex lock_;
+    std::set<int> opened_;
+};
+
+// An environment variable unset for one scope, its value put back after.
+class UnsetVariable {
+public:
+    explicit UnsetVariable(const char* name) : name_(name)
+    {
+        if (const char* value = std::getenv(name))
+            earlier_ = value;
+        unsetenv(name);
+    }
+    ~UnsetVariable()
+    {
+        if (earlier_)
+            setenv(name_, earlier_->c_str(), 1);
+    }
+    UnsetVariable(const UnsetVariable&) = delete;
+    UnsetVariable& operator=(const UnsetVariable&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> earlier_;
+};
+
+// The file manager's own settings name the fixture theme, which lies where GTK looks by
+// default ($XDG_DATA_HOME/icons), so the theme is chosen by reading them.
+class SettingsReadFaultTest : public ReadFaultTest {
+protected:
+    SettingsReadFaultTest()
+    {
+        const std::string config = std::getenv("XDG_CONFIG_HOME");
+        std::filesystem::create_directories(config + "/gtk-3.0");
+        std::ofstream(config + "/gtk-3.0/settings.ini") << "[Settings]\ngtk-icon-theme-name=Fixture\n";
+        std::ofstream(config + "/kdeglobals") << "[Icons]\nTheme=Fixture\n";
+        std::ofstream(std::string(std::getenv("HOME")) + "/.gtkrc-2.0")
+            << "gtk-icon-theme-name = \"Fixture\"\n";
+        std::filesystem::create_directories(icons_);
+        for (const char* theme : {"Fixture", "hicolor"})
+            std::filesystem::create_directory_symlink(theme_.SearchPath() + "/" + theme,
+                                                      icons_ + "/" + theme);
+        std::ofstream(dir_ / "app.desktop")
+            << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=folder\n";
+        std::filesystem::create_directory(dir_ / "box");
+        std::ofstream(dir_ / "box/.directory") << "[Desktop Entry]\nIcon=text-x-generic\n";
+    }
+    ~SettingsReadFaultTest() override
+    {
+        std::filesystem::remove_all(icons_);
+        UseFileManager(std::nullopt);
+        UseIconTheme({}, {});
+    }
+
+    // Converts `ref` with the theme made afresh, so that its name is read again.
+    static status_t ConvertAfresh(entry_ref ref)
+    {
+        UseIconTheme({}, {});
+        return Convert(ref);
+    }
+
+    const std::string icons_ = std::string(std::getenv("XDG_DATA_HOME")) + "/icons";
+    const UnsetVariable display_{"DISPLAY"};
+    const UnsetVariable wayland_{"WAYLAND_DISPLAY"};
+};
+
+// The settings that name the theme, a desktop file's Icon= and a folder's .directory: each
+// failing stat, open, fstat or read of one (but for its not being there, or being one the
+// user may not read, which the file manager does without too) fails the conversion with
+// its status and leaves the earlier point file, where a file manager would quietly take it
+// for not there and draw another icon; so does a read that fails for good.
+TEST_F(SettingsReadFaultTest, AFailingReadOfTheSettingsOrADesktopEntryFailsTheConversion)
+{
+    if (!theme_cached_)
+        GTEST_SKIP() << "gtk-update-icon-cache is not installed";
+    const std::string config = std::getenv("XDG_CONFIG_HOME");
+    const struct {
+        const char* what;
+        FileManager manager;
+        std::string file;   // the file whose reads fail
+        std::string entry;  // what is converted
+    } cases[] = {
+        {"GTK's settings.ini (Nautilus)", FileManager::kNautilus,
+         config + "/gtk-3.0/settings.ini", "report.txt"},
+        {"GTK 2's gtkrc (PCManFM)", FileManager::kPcmanfm,
+         std::string(std::getenv("HOME")) + "/.gtkrc-2.0", "report.txt"},
+        {"kdeglobals (Dolphin)", FileManager::kDolphin, config + "/kdeglobals", "report.txt"},
+        {"a desktop file (PCManFM)", FileManager::kPcmanfm, dir_ / "app.desktop", "app.desktop"},
+        {"a folder's .directory (Dolphin)", FileManager::kDolphin, dir_ / "box/.directory", "box"},
+    };
+    const std::string earlier = "; an earlier point file\n";
+    for (const auto& c : cases) {
+        UseFileManager(c.manager);
+        entry_ref ref;
+        ASSERT_EQ(get_ref_for_path((dir_ / c.entry).c_str(), &ref), B_OK);
+        const std::string point_file = dir_ / (c.entry + ".trelvix");
+        PathFaults files;
+        const FileSystemInUse in_use(files);
+        // The file decides the icon: naming nothing, it would give another point file.
+        const std::string kept = Read(c.file);
+        std::ofstream(c.file) << "[Desktop Entry]\n";
+        ASSERT_EQ(ConvertAfresh(ref), B_OK) << c.what;
+        const std::string without = Read(point_file);
+        std::ofstream(c.file) << kept;
+        PlantTypedFile(point_file, earlier, 0644);
+        const std::vector<std::string> before = Listing(dir_.Path());
+        int calls = 0;
+        for (const Call call : {Call::kStat, Call::kLstat, Call::kOpen, Call::kFstat, Call::kRead}) {
+            files.fault = {c.file, call};
+            ASSERT_EQ(ConvertAfresh(ref), B_OK) << c.what;
+            EXPECT_TRUE(Read(point_file) != without) << c.what << ": the file names no icon";
+            const int count = files.fault.seen;
+            calls += count;
+            for (int n = 1; n <= count; ++n) {
+                // (A file the user may not read counts for nothing: below.)
+                for (const int error : {EIO, ENOMEM}) {
+                    PlantTypedFile(point_file, earlier, 0644);
+                    files.fault = {c.file, call, n, error};
+                    const std::string what = std::string(c.what) + ": call " +
+                                             std::to_string(int(call)) + " #" +
+                                             std::to_string(n) + " fails with " + std::strerror(error);
+                    EXPECT_EQ(ConvertAfresh(ref), StatusFromErrno(error)) << what;
+                    EXPECT_TRUE(Read(point_file) == earlier) << what << ": another point file";
+                    EXPECT_EQ(Listing(dir_.Path()), before) << what;
+                }
+            }
+        }
+        EXPECT_GE(calls, 3) << c.what << ": opened, fstat'ed and read";
+        PlantTypedFile(point_file, earlier, 0644);
+        files.fault = {c.file, Call::kOpen, 1, EIO, true};
+        EXPECT_EQ(ConvertAfresh(ref), StatusFromErrno(EIO)) << c.what << ": failing for good";
+        EXPECT_TRUE(Read(point_file) == earlier) << c.what << ": failing for good";
+        // One the user may not read counts for nothing, as for the file manager.
+        files.fault = {c.file, Call::kOpen, 1, EACCES, true};
+        EXPECT_EQ(ConvertAfresh(ref), B_OK) << c.what << ": unreadable";
+        EXPECT_TRUE(Read(point_file) == without) << c.what << ": unreadable, as naming nothing";
+        std::filesystem::remove(point_file);
+        EXPECT_TRUE(kept == Read(c.file)) << c.what;
+    }
 }
 
 }  // namespace

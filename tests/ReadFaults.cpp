@@ -11,6 +11,10 @@
 //                         "N KIND PATH", "!" after N for the one that failed
 //
 // For bench/read_faults.py and the end-to-end tests (QuesselTest.cpp).
+// It defines read, fread and the like itself, which the C library's fortified inline
+// versions of them would clash with.
+#undef _FORTIFY_SOURCE
+
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -6,6 +6,7 @@
 #include <string>
 #include <sys/types.h>
 
+#include "platform/OutputFile.h"
 #include "platform/SupportDefs.h"
 
 class InPlaceFile {
@@ -18,11 +19,14 @@ public:
 
     // Opens `path` for writing, never following a link and never blocking. A regular file
     // there is emptied and written over, so whoever holds it open reads the new bytes;
-    // with nothing there, a new file is made (0666 less the umask). A symbolic link is
-    // refused with the status of ELOOP, a folder with B_IS_A_DIRECTORY, a FIFO, socket
-    // or device with B_FILE_EXISTS, a file the user may not write with the failed open's
-    // status; what is there is not touched then.
-    status_t Open(const char* path);
+    // with nothing there, a new file is made (0666 less the umask). Either way the file has
+    // none of the permission bits outside `allowed` before a byte is written: a new one is
+    // made without them, one that was there loses them first (a file whose owner the user
+    // is not, and so cannot take them from, is refused with the status of the failed
+    // chmod). A symbolic link is refused with the status of ELOOP, a folder with
+    // B_IS_A_DIRECTORY, a FIFO, socket or device with B_FILE_EXISTS, a file the user may
+    // not write with the failed open's status; what is there is not touched then.
+    status_t Open(const char* path, mode_t allowed = OutputFile::kAnyPermissions);
     // Where the bytes go.
     std::FILE* Stream() const { return fp_; }
     // Writes out and closes the file. B_OK only when every write and the close succeeded;
@@ -32,7 +36,7 @@ public:
     status_t Commit();
 
 private:
-    status_t Start();
+    status_t Start(mode_t allowed);
     void Discard();
 
     std::FILE* fp_ = nullptr;  // over a duplicate of fd_, which stays for taking back

@@ -1,6 +1,8 @@
 // SmallFile.h: reads a whole regular file of bounded size, never blocking on anything else.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <string>
 
@@ -11,6 +13,18 @@
 // than `limit` bytes the status of EFBIG, with no more than limit + 1 bytes read.
 // Otherwise the status of the failing open or read.
 status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes);
+// The same, also setting `*permissions` to the permission bits (and set-id and sticky
+// bits) of the file read, as fstat gives them on the descriptor it is read from.
+status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes,
+                       mode_t* permissions);
+
+// Whether `read`, a status of ReadSmallFile, says only that no file of the kind it reads is
+// at the path for this user: nothing there (ENOENT, ENOTDIR), a file the user may not read
+// (EACCES: the user's file manager cannot read it either, and does without it), a folder,
+// a FIFO, device or socket, or a file over the bound. A reader of settings or desktop
+// files counts such a file for nothing; any other failure (EIO, ENOMEM, ...) is a failed
+// read.
+bool IsNoSmallFile(status_t read);
 
 class FileSystem;
 // The same through `files` (the Linux backend's seam).

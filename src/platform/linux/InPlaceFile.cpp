@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <utility>
+
 namespace {
 
 // What is at `path` may be written: nothing (*exists false) or a regular file. Looked at
@@ -30,7 +32,7 @@ InPlaceFile::~InPlaceFile()
     Discard();
 }
 
-status_t InPlaceFile::Open(const char* path)
+status_t InPlaceFile::Open(const char* path, mode_t allowed)
 {
     Discard();
     path_ = path;
@@ -38,19 +40,20 @@ status_t InPlaceFile::Open(const char* path)
     if (const status_t checked = CheckName(path, &exists); checked != B_OK)
         return checked;
     constexpr int kFlags = O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
-    fd_ = open(path, exists ? kFlags : kFlags | O_CREAT | O_EXCL, 0666);
+    fd_ = open(path, exists ? kFlags : kFlags | O_CREAT | O_EXCL, 0666 & allowed);
     made_ = !exists && fd_ >= 0;
     if (fd_ < 0)
         return StatusFromErrno(errno);
-    const status_t status = Start();
+    const status_t status = Start(allowed);
     if (status != B_OK)
         Discard();
     return status;
 }
 
 // Checks that what was opened is a regular file (it may have been swapped since it was
-// looked at), notes which one, empties it and makes the stream.
-status_t InPlaceFile::Start()
+// looked at), notes which one, takes from it the permission bits outside `allowed`,
+// empties it and makes the stream.
+status_t InPlaceFile::Start(mode_t allowed)
 {
     struct stat st {};
     if (fstat(fd_, &st) != 0)
@@ -59,6 +62,13 @@ status_t InPlaceFile::Start()
     inode_ = st.st_ino;
     if (!S_ISREG(st.st_mode))
         return B_FILE_EXISTS;
+    const mode_t outside = st.st_mode & 0777 & ~allowed;
+    if (outside != 0 && fchmod(fd_, st.st_mode & 07777 & ~outside) != 0) {
+        // Another's file, which this did not make: closed as it was, nothing to take back.
+        const status_t refused = StatusFromErrno(errno);
+        close(std::exchange(fd_, -1));
+        return refused;
+    }
     if (ftruncate(fd_, 0) != 0)
         return StatusFromErrno(errno);
     const int stream_fd = fcntl(fd_, F_DUPFD_CLOEXEC, 0);

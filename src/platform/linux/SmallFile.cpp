@@ -4,6 +4,7 @@
 #include <fcntl.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <sys/stat.h>
 
 #include "platform/linux/FileSystem.h"
@@ -71,9 +72,29 @@ status_t ReadChecked(FileSystem& files, int fd, std::size_t size, std::size_t li
 
 }  // namespace
 
+bool IsNoSmallFile(status_t read)
+{
+    return read == StatusFromErrno(ENOENT) || read == StatusFromErrno(ENOTDIR) ||
+           read == StatusFromErrno(EACCES) ||
+           read == StatusFromErrno(EISDIR) || read == StatusFromErrno(EFBIG) ||
+           read == B_BAD_TYPE;
+}
+
 status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes)
 {
     return ReadSmallFile(Files(), path, limit, bytes);
+}
+
+status_t ReadSmallFile(const char* path, std::size_t limit, std::string& bytes,
+                       mode_t* permissions)
+{
+    FileSystem& files = Files();
+    const FileDescriptor file(files, files.Open(path, kReadFlags, 0));
+    struct stat st;
+    if (file.Get() < 0 || files.Fstat(file.Get(), &st) != 0)
+        return StatusFromErrno(errno);
+    *permissions = st.st_mode & 07777;
+    return ReadSmallFile(files, file.Get(), limit, bytes);
 }
 
 status_t ReadSmallFile(FileSystem& files, const char* path, std::size_t limit, std::string& bytes)

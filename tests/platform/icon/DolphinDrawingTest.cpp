@@ -55,20 +55,25 @@ Box RedBox(GdkPixbuf* picture)
 
 TEST(DolphinThumbnail, AnOpaquePictureFitsInsideItsShadow)
 {
-    // 300 x 200, 16 x 16 and 100 x 300 pictures, and where Dolphin drew each.
+    // 300 x 200, 16 x 16 and 100 x 300 pictures in the details view, and 120 x 80, 4000 x
+    // 3000 (here 400 x 300) and 160 x 40 ones in the icon view, and where Dolphin drew each.
     const struct {
         int width, height;
+        DolphinThumbnailLayout view;
         Box expected;
         PictureArea area;  // the picture with its shadow
     } cases[] = {
-        {300, 200, {3, 7, 28, 23}, {0, 5, 32, 23}},
-        {16, 16, {3, 2, 28, 27}, {0, 0, 32, 32}},  // enlarged
-        {100, 300, {12, 2, 19, 27}, {9, 0, 14, 32}},
+        {300, 200, kDolphinDetailsView, {3, 7, 28, 23}, {0, 5, 32, 23}},
+        {16, 16, kDolphinDetailsView, {3, 2, 28, 27}, {0, 0, 32, 32}},  // enlarged
+        {100, 300, kDolphinDetailsView, {12, 2, 19, 27}, {9, 0, 14, 32}},
+        {120, 80, kDolphinIconView, {0, 2, 31, 27}, {-6, 0, 45, 32}},
+        {400, 300, kDolphinIconView, {0, 2, 31, 27}, {-4, 0, 40, 32}},
+        {160, 40, kDolphinIconView, {0, 4, 31, 27}, {-35, 2, 102, 30}},
     };
     for (const auto& c : cases) {
         const GObjectPtr<GdkPixbuf> picture = Filled(c.width, c.height, 0xff0000ff);
         PictureArea area;
-        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), c.view, &area);
         ASSERT_TRUE(cell);
         EXPECT_EQ(gdk_pixbuf_get_width(cell.get()), 32);
         EXPECT_EQ(gdk_pixbuf_get_height(cell.get()), 32);
@@ -96,7 +101,7 @@ TEST(DolphinThumbnail, TheShadowIsDolphinsOverTheView)
                                                  96, 96, 96, 96, 106, 126, 156, 196, 226, 246};
     const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, 0xff0000ff);
     PictureArea area;
-    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), kDolphinDetailsView, &area);
     ASSERT_TRUE(cell);
     // The measured shadow is matched within 8 levels of grey: the palette's steps are wider.
     constexpr int kTolerance = 8;
@@ -119,7 +124,7 @@ TEST(DolphinThumbnail, APictureWithTransparencyHasNoShadow)
 {
     const GObjectPtr<GdkPixbuf> picture = Filled(300, 200, 0xff000080);
     PictureArea area;
-    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+    const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), kDolphinDetailsView, &area);
     ASSERT_TRUE(cell);
     // 32 x 21, centred with the odd pixel above: rows 6 to 26, every column.
     for (int y = 0; y < 32; ++y)
@@ -147,7 +152,7 @@ TEST(DolphinThumbnail, ALinksEmblemSitsInTheThumbnailsCorner)
     for (const auto& c : cases) {
         const GObjectPtr<GdkPixbuf> picture = Filled(c.width, c.height, c.colour);
         PictureArea area;
-        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), &area);
+        const GObjectPtr<GdkPixbuf> cell = DolphinThumbnail(picture.get(), kDolphinDetailsView, &area);
         ASSERT_TRUE(cell);
         ASSERT_EQ(DolphinThumbnailEmblemSize(area), c.size);
         const GObjectPtr<GdkPixbuf> emblem = Filled(c.size, c.size, 0x00ff00ff);

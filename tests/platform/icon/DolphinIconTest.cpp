@@ -136,6 +136,19 @@ protected:
     {
         UseIconTheme({}, {});
         UseFileManager(std::nullopt);
+        ShowView(nullptr);
+    }
+
+    // Dolphin's global view properties naming view mode `mode` (0 icons, 1 details, 2
+    // compact), as Dolphin 22.12 writes them; none: no file, Dolphin's default.
+    static void ShowView(const char* mode)
+    {
+        const std::string file = std::string(g_get_user_data_dir()) +
+                                 "/dolphin/view_properties/global/.directory";
+        std::filesystem::remove(file);
+        if (mode != nullptr)
+            Write(file, std::string("[Dolphin]\nVersion=4\nViewMode=") + mode +
+                            "\nPreviewsShown=true\n");
     }
 
     MappedIcon IconOf(const std::string& name, status_t* status)
@@ -312,14 +325,66 @@ void ExpectFramed(const MappedIcon& icon, guint32 picture, bool emblem, const ch
 TEST_F(DolphinIconTest, ThumbnailsInTheirShadowAndALinksWithItsEmblem)
 {
     status_t status;
+    for (const char* mode : {"1", "2"}) {
+        ShowView(mode);
+        ExpectFramed(IconOf("photo.png", &status), kYellow, false, mode);
+        EXPECT_EQ(status, B_OK);
+    }
     ExpectFramed(IconOf("photo.png", &status), kYellow, false, "photo.png");
     EXPECT_EQ(status, B_OK);
     ExpectFramed(IconOf("photo-link", &status), kYellow, true, "photo-link");
     EXPECT_EQ(status, B_OK);
 }
 
+// Dolphin's icon view, its default, gives a thumbnail its item's width and sets it on the
+// cell's bottom edge (Dolphin 22.12.3, breeze, the pictures of scripts/compare-file-managers):
+// a 120 x 80 photo drawn 39 x 26 in its shadow, 45 x 32, filling the cell's width from row 2
+// to row 27; a 160 x 40 one 96 x 24, from row 4 to row 27, the shadow from row 2.
+TEST_F(DolphinIconTest, TheIconViewDrawsAWideThumbnailBeyondTheCellOnItsBottom)
+{
+    SavePng(dir_ / "wide.png", 160, 40, kYellow);
+    const struct {
+        const char* name;
+        int first_row, last_row, first_shadow;
+    } pictures[] = {{"photo.png", 2, 27, 0}, {"wide.png", 4, 27, 2}};
+    for (const char* mode : {static_cast<const char*>(nullptr), "0", "7"}) {
+        ShowView(mode);
+        for (const auto& p : pictures) {
+            status_t status;
+            const MappedIcon icon = IconOf(p.name, &status);
+            const std::string what = std::string(mode ? mode : "no view properties") + " " + p.name;
+            EXPECT_EQ(status, B_OK) << what;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    const bool in_picture = y >= p.first_row && y <= p.last_row;
+                    EXPECT_EQ(icon[32 * y + x] == Index(kYellow), in_picture)
+                        << what << " " << x << "," << y;
+                    if (!in_picture) {
+                        EXPECT_EQ(icon[32 * y + x] == kTransparentIndex, y < p.first_shadow)
+                            << what << " " << x << "," << y;
+                    }
+                }
+        }
+    }
+}
+
+TEST_F(DolphinIconTest, ViewPropertiesThatCannotBeReadFailTheThumbnail)
+{
+    ShowView("0");
+    const std::string file = std::string(g_get_user_data_dir()) +
+                             "/dolphin/view_properties/global/.directory";
+    NeighbourFiles files;
+    files.path = file;
+    files.read_error = EIO;
+    const FileSystemInUse in_use(files);
+    status_t status;
+    IconOf("photo.png", &status);
+    EXPECT_EQ(status, B_IO_ERROR);
+}
+
 TEST_F(DolphinIconTest, CachedThumbnailsOfImagesFromTheNormalFolderOnly)
 {
+    ShowView("1");
     // A valid normal thumbnail of an image is drawn; a large one, or one left by another
     // thumbnailer for a PDF, is not; nor is one the image has changed since.
     const struct {

@@ -415,13 +415,13 @@ TEST(DesktopFileIcons, AFifoSwappedInAfterItWasTypedIsNeverWaitedFor)
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     GObjectPtr<GIcon> icon;
     EXPECT_TRUE(EndsWithin(10, path, [&] {
-        icon = DesktopFileIcon(Files(), path.c_str(), "application/x-desktop");
+        EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon), B_OK);
     }));
     EXPECT_FALSE(icon);
     // The same name as a desktop file names its icon.
     ASSERT_EQ(unlink(path.c_str()), 0);
     std::ofstream(path) << "[Desktop Entry]\nType=Application\nName=App\nExec=true\nIcon=fixture-app\n";
-    icon = DesktopFileIcon(Files(), path.c_str(), "application/x-desktop");
+    EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon), B_OK);
     ASSERT_TRUE(icon);
     EXPECT_STREQ(GChars(g_icon_to_string(icon.get())).get(), "fixture-app");
 }

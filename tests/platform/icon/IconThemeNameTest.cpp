@@ -88,7 +88,9 @@ TEST(IconThemeName, WithoutADisplayFollowsGtksOrder)
         }
         sources.schemas = c.gsettings ? source : nullptr;
         sources.backend = memory.get();
-        EXPECT_EQ(HeadlessIconThemeName(sources), c.expected) << c.what;
+        std::string name;
+        EXPECT_EQ(HeadlessIconThemeName(sources, &name), B_OK) << c.what;
+        EXPECT_EQ(name, c.expected) << c.what;
     }
     g_settings_schema_source_unref(source);
 }

@@ -1,8 +1,10 @@
 // Tests of what KDE's file manager reads from KDE's configuration files: one value in
-// their format, the icon theme from kdeglobals, a desktop entry's or a folder's icon.
+// their format, the icon theme from kdeglobals, a desktop entry's or a folder's icon; and
+// the icon theme LXQt's file manager reads from LXQt's files of the same format.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,10 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/icon/DesktopEntryIcon.h"
 #include "platform/linux/icon/FileManagerTheme.h"
+#include "platform/linux/icon/FolderOpener.h"
 #include "platform/linux/icon/KdeConfig.h"
 #include "platform/linux/icon/KdeIconTheme.h"
+#include "platform/linux/icon/LxqtIconTheme.h"
+#include "support/FakeFileSystem.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -122,7 +128,9 @@ TEST(KdeIconTheme, KdeglobalsOfTheUserOverTheSystemsElseBreeze)
             Write(home + "/kdeglobals", *c.home);
         const ScopedVariable dirs("XDG_CONFIG_DIRS", first + ":" + second);
         const ScopedVariable config_home("XDG_CONFIG_HOME", home);
-        EXPECT_EQ(KdeIconThemeName(KdeGlobalsFiles()), c.expected) << c.what;
+        std::string name;
+        EXPECT_EQ(KdeIconThemeName(KdeGlobalsFiles(), &name), B_OK) << c.what;
+        EXPECT_EQ(name, c.expected) << c.what;
     }
 }
 
@@ -147,6 +155,13 @@ TEST(KdeIconTheme, TheFilesFollowTheXdgDefaults)
     }
 }
 
+// The theme `profile`'s file manager draws from, "(failed)" where its name cannot be read.
+std::string ThemeNameOf(const FileManagerProfile& profile)
+{
+    std::string name;
+    return FileManagerIconThemeName(profile, &name) == B_OK ? name : "(failed)";
+}
+
 TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
 {
     const TempDir scratch;
@@ -157,11 +172,59 @@ TEST(KdeIconTheme, DolphinsThemeIsKdeglobalsNotGtks)
     const ScopedVariable display("DISPLAY", std::nullopt);
     const ScopedVariable wayland("WAYLAND_DISPLAY", std::nullopt);
     const FileManagerProfile& dolphin = ProfileOf(FileManager::kDolphin);
-    EXPECT_EQ(FileManagerIconThemeName(dolphin), "breeze");
+    EXPECT_EQ(ThemeNameOf(dolphin), "breeze");
     Write(home + "/kdeglobals", "[Icons]\nTheme=Papirus\n");
-    EXPECT_EQ(FileManagerIconThemeName(dolphin), "Papirus");
-    EXPECT_EQ(FileManagerIconThemeName(ProfileOf(FileManager::kNautilus)), "FromGtk")
+    EXPECT_EQ(ThemeNameOf(dolphin), "Papirus");
+    EXPECT_EQ(ThemeNameOf(ProfileOf(FileManager::kNautilus)), "FromGtk")
         << "GTK's file managers keep GTK's settings";
+}
+
+// PCManFM-Qt 1.2.1 under LXQt's platform theme drew Papirus named in the user's lxqt.conf,
+// where LXQt's own defaults (/usr/share/lxqt/lxqt.conf) name breeze.
+TEST(LxqtIconTheme, TheFirstLxqtConfThatNamesATheme)
+{
+    const TempDir scratch;
+    const XdgFolders folders{scratch / "home", {scratch / "etc", scratch / "other"}, "", {}};
+    const std::vector<std::string> files = LxqtConfigFiles(folders);
+    ASSERT_EQ(files, (std::vector<std::string>{scratch / "home/lxqt/lxqt.conf",
+                                               scratch / "etc/lxqt/lxqt.conf",
+                                               scratch / "other/lxqt/lxqt.conf",
+                                               "/usr/share/lxqt/lxqt.conf"}));
+    const std::vector<std::string> ours(files.begin(), files.end() - 1);
+    RealFileSystem real;
+    std::string name = "stale";
+    EXPECT_EQ(LxqtIconThemeName(real, ours, &name), B_OK);
+    EXPECT_EQ(name, "") << "none names one: the caller's fallback";
+    Write(ours[2], "[General]\ntheme=Clearlooks\nicon_theme=breeze\n");
+    Write(ours[1], "[General]\nicon_theme=../x\n[Other]\nicon_theme=Tango\n");
+    EXPECT_EQ(LxqtIconThemeName(real, ours, &name), B_OK);
+    EXPECT_EQ(name, "breeze") << "no theme name, or in another group, names none";
+    Write(ours[0], "[General]\nicon_theme=Papirus\n");
+    EXPECT_EQ(LxqtIconThemeName(real, ours, &name), B_OK);
+    EXPECT_EQ(name, "Papirus");
+}
+
+TEST(LxqtIconTheme, ASettingsFileThatCannotBeReadFailsTheName)
+{
+    const TempDir scratch;
+    const std::vector<std::string> files = {scratch / "home/lxqt/lxqt.conf",
+                                            scratch / "etc/lxqt/lxqt.conf"};
+    Write(files[1], "[General]\nicon_theme=breeze\n");
+    for (const Call call : {Call::kOpen, Call::kRead}) {
+        FaultyFileSystem faulty;
+        faulty.fault = {.call = call, .fail_at = 1, .error = EIO};
+        std::string name;
+        EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), B_IO_ERROR) << int(call);
+    }
+    // The user's file missing, or one the user may not read, is no failure: the next one
+    // names the theme.
+    for (const int error : {ENOENT, EACCES}) {
+        FaultyFileSystem faulty;
+        faulty.fault = {.call = Call::kOpen, .fail_at = 1, .error = error};
+        std::string name;
+        EXPECT_EQ(LxqtIconThemeName(faulty, files, &name), B_OK) << error;
+        EXPECT_EQ(name, "breeze") << error;
+    }
 }
 
 TEST(DesktopEntryIcon, TheIconOfADesktopEntryOrNone)

@@ -296,6 +296,29 @@ TEST_F(ThumbnailTest, OversizedImagesKeepTheIconUndecoded)
     });
 }
 
+// PCManFM keeps the icon for an image of more than 2048 x 1024 pixels, whatever its sides
+// (PCManFM 1.3.2, each picture in a folder of its own, no cached thumbnail); the other
+// file managers draw each one's thumbnail.
+TEST_F(ThumbnailTest, PcmanfmKeepsTheIconForImagesOverItsPixelLimit)
+{
+    const struct {
+        int width, height;
+        bool icon;  // what PCManFM showed
+    } cases[] = {
+        {2048, 1024, false}, {1024, 2048, false}, {1448, 1448, false}, {3000, 600, false},
+        {2049, 1024, true},  {2048, 1025, true},  {2047, 1025, true},  {1024, 2049, true},
+        {1500, 1500, true},  {4000, 3000, true},
+    };
+    for (const auto& c : cases) {
+        const std::string name = std::to_string(c.width) + "x" + std::to_string(c.height) + ".png";
+        ASSERT_TRUE(WriteBlackPng(At(name), c.width, c.height)) << name;
+        UseFileManager(FileManager::kPcmanfm);
+        EXPECT_EQ(IconOf(name) == kGenericIcon, c.icon) << name;
+        UseFileManager(FileManager::kThunar);
+        EXPECT_NE(IconOf(name), kGenericIcon) << name;
+    }
+}
+
 // Drawn at the size needed, so the size it claims costs nothing; but its bytes are bounded,
 // and so is its drawing time: a bomb keeps the icon, as an image over the bounds does.
 TEST_F(ThumbnailTest, AVectorImageIsDrawnAtTheThumbnailSizeWhateverItClaims)
@@ -365,12 +388,13 @@ TEST_F(ThumbnailTest, NautilusPreferenceNeverGivesIcons)
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
-    const TempDir cache, schemas;
+    const TempDir cache, schemas, data;
     std::ofstream(schemas / "org.gnome.nautilus.gschema.xml") << kNautilusSchema;
     const std::string compile = "glib-compile-schemas '" + schemas.Path() + "'";
     if (std::system(compile.c_str()) != 0)
         return 1;
     setenv("XDG_CACHE_HOME", cache.Path().c_str(), 1);
+    setenv("XDG_DATA_HOME", data.Path().c_str(), 1);
     setenv("GSETTINGS_SCHEMA_DIR", schemas.Path().c_str(), 1);
     setenv("GSETTINGS_BACKEND", "memory", 1);
     return RUN_ALL_TESTS();

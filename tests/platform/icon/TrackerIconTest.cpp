@@ -334,7 +334,8 @@ TEST_F(TrackerIconTest, AThemeThatIsNotInstalledFallsBackToHicolor)
 
 TEST_F(TrackerIconTest, TheDesktopThemeHasAnIconForEveryKind)
 {
-    const std::string name = DesktopIconThemeName();
+    std::string name;
+    ASSERT_EQ(DesktopIconThemeName(&name), B_OK);
     if (!ThemeInstalled(name))
         GTEST_SKIP() << "the desktop's icon theme " << name << " is not installed";
     const struct {

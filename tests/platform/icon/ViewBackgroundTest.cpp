@@ -139,7 +139,7 @@ TEST(ViewBackground, ReadFromEachFileManagersSettings)
     g_object_unref(memory);
 }
 
-TEST(ViewBackground, AFailedReadOtherThanAMissingFileIsItsStatus)
+TEST(ViewBackground, AFailedReadIsItsStatusAnUnreadableFileNothing)
 {
     TempDir dir;
     const std::string settings = dir.Path() + "/settings.ini";
@@ -150,11 +150,15 @@ TEST(ViewBackground, AFailedReadOtherThanAMissingFileIsItsStatus)
     sources.settings_files = {settings};
     sources.kde_globals = {kdeglobals};
     for (const FileManager manager : {FileManager::kThunar, FileManager::kDolphin}) {
-        FaultyFileSystem files;
-        files.fault = {Call::kOpen, 1, EACCES};
+        FaultyFileSystem failing;
+        failing.fault = {Call::kOpen, 1, EIO};
         OpaqueColour background;
-        EXPECT_EQ(ReadViewBackground(files, manager, sources, &background),
-                  StatusFromErrno(EACCES));
+        EXPECT_EQ(ReadViewBackground(failing, manager, sources, &background),
+                  StatusFromErrno(EIO));
+        FaultyFileSystem unreadable;
+        unreadable.fault = {Call::kOpen, 1, EACCES};
+        ASSERT_EQ(ReadViewBackground(unreadable, manager, sources, &background), B_OK);
+        EXPECT_EQ(Channels(background), std::make_tuple(255, 255, 255));
     }
 }
 

@@ -14,19 +14,22 @@ struct KeyFileDeleter {
 
 }  // namespace
 
-GObjectPtr<GIcon> DesktopFileIcon(FileSystem& files, const char* path, const char* content_type)
+status_t DesktopFileIcon(FileSystem& files, const char* path, const char* content_type,
+                         GObjectPtr<GIcon>* icon)
 {
+    icon->reset();
     if (content_type == nullptr || !g_content_type_is_a(content_type, "application/x-desktop"))
-        return nullptr;
+        return B_OK;
     std::string text;
-    if (ReadSmallFile(files, path, kMaxDesktopFileBytes, text) != B_OK)
-        return nullptr;
+    if (const status_t read = ReadSmallFile(files, path, kMaxDesktopFileBytes, text);
+        read != B_OK)
+        return IsNoSmallFile(read) ? B_OK : read;
     const std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
     if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
-        return nullptr;
+        return B_OK;
     const GChars name(g_key_file_get_string(keys.get(), G_KEY_FILE_DESKTOP_GROUP,
                                             G_KEY_FILE_DESKTOP_KEY_ICON, nullptr));
-    if (!name || *name == '\0' || g_path_is_absolute(name.get()))
-        return nullptr;
-    return GObjectPtr<GIcon>(g_themed_icon_new(name.get()));
+    if (name && *name != '\0' && !g_path_is_absolute(name.get()))
+        icon->reset(g_themed_icon_new(name.get()));
+    return B_OK;
 }

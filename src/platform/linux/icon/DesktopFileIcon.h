@@ -6,15 +6,18 @@
 
 #include <cstddef>
 
+#include "platform/SupportDefs.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
 
 // A desktop file larger than this is not read for its icon: real ones are a few kilobytes.
 inline constexpr std::size_t kMaxDesktopFileBytes = 1 << 20;
 
-// The theme icon named by the Icon= key of the desktop file at `path`, of content type
-// `content_type`, read once through `files` without blocking and parsed from memory; null
-// for any other file, a file that cannot be read as a desktop file (a FIFO or anything
-// else not a regular file, one over kMaxDesktopFileBytes), one without the key, or one
-// naming an icon by its path (whose picture is not read).
-GObjectPtr<GIcon> DesktopFileIcon(FileSystem& files, const char* path, const char* content_type);
+// Sets `*icon` to the theme icon named by the Icon= key of the desktop file at `path`, of
+// content type `content_type`, read once through `files` without blocking and parsed from
+// memory; to null for any other file, a file that is no desktop file to read (gone, a
+// FIFO or anything else not a regular file, one over kMaxDesktopFileBytes, one that cannot
+// be parsed), one without the key, or one naming an icon by its path (whose picture is not
+// read). Any other failed read of it (EIO, EACCES, ...) is the status.
+status_t DesktopFileIcon(FileSystem& files, const char* path, const char* content_type,
+                         GObjectPtr<GIcon>* icon);

@@ -44,17 +44,30 @@ bool IsOpaque(GdkPixbuf* picture)
     return true;
 }
 
-// `picture` scaled to fit `edge` x `edge`, aspect kept, the shorter side truncated.
-GObjectPtr<GdkPixbuf> FittedTo(GdkPixbuf* picture, int edge)
+// `picture` scaled to fit `box_width` x `box_height`, aspect kept, as Qt's KeepAspectRatio
+// scaling does: its height filled where the width that gives fits, the shorter side
+// truncated.
+GObjectPtr<GdkPixbuf> FittedTo(GdkPixbuf* picture, int box_width, int box_height)
 {
     const long width = gdk_pixbuf_get_width(picture), height = gdk_pixbuf_get_height(picture);
-    const int fit_width = width >= height ? edge : int(std::max(1L, edge * width / height));
-    const int fit_height = width >= height ? int(std::max(1L, edge * height / width)) : edge;
+    const long height_filled = box_height * width / height;
+    const bool fills_height = height_filled <= box_width;
+    const int fit_width = fills_height ? int(std::max(1L, height_filled)) : box_width;
+    const int fit_height =
+        fills_height ? box_height : int(std::max(1L, box_width * height / width));
     GObjectPtr<GdkPixbuf> scaled(
         gdk_pixbuf_scale_simple(picture, fit_width, fit_height, GDK_INTERP_BILINEAR));
     if (!scaled)
         return scaled;
     return GObjectPtr<GdkPixbuf>(gdk_pixbuf_add_alpha(scaled.get(), FALSE, 0, 0, 0));
+}
+
+// Half of `margin` (negative: the picture is wider than the cell), rounded up, so an odd
+// margin's extra pixel falls before the picture.
+int HalfUp(int margin)
+{
+    const int rounded = margin + 1;
+    return rounded >= 0 ? rounded / 2 : -((1 - rounded) / 2);
 }
 
 // The shadow of a picture whose top left corner is at (left, top), laid over the view's
@@ -79,20 +92,23 @@ void DrawShadow(GdkPixbuf* cell, int left, int top, int width, int height)
 
 }  // namespace
 
-GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, PictureArea* drawn)
+GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, const DolphinThumbnailLayout& view,
+                                       PictureArea* drawn)
 {
     const bool opaque = IsOpaque(picture);
+    const int frame = opaque ? 2 * kShadowWidth : 0;
     const GObjectPtr<GdkPixbuf> fitted =
-        FittedTo(picture, opaque ? kIconSize - 2 * kShadowWidth : kIconSize);
+        FittedTo(picture, view.thumbnail_width - frame, kIconSize - frame);
     GObjectPtr<GdkPixbuf> cell(gdk_pixbuf_new(GDK_COLORSPACE_RGB, TRUE, 8, kIconSize, kIconSize));
     if (!fitted || !cell)
         return nullptr;
     gdk_pixbuf_fill(cell.get(), 0);
     const int width = gdk_pixbuf_get_width(fitted.get());
     const int height = gdk_pixbuf_get_height(fitted.get());
-    const int framed = opaque ? 2 * kShadowWidth : 0;
-    *drawn = {(kIconSize - width - framed + 1) / 2, (kIconSize - height - framed + 1) / 2,
-              width + framed, height + framed};
+    const int framed_height = height + frame;
+    *drawn = {HalfUp(kIconSize - width - frame),
+              view.on_bottom ? kIconSize - framed_height : HalfUp(kIconSize - framed_height),
+              width + frame, framed_height};
     if (!opaque) {
         ComposeOver(cell.get(), fitted.get(), drawn->x, drawn->y);
         return cell;

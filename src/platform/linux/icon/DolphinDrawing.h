@@ -15,15 +15,33 @@ struct PictureArea {
 // The colour under the icons: the view's background, white in the Breeze colours.
 inline constexpr guchar kDolphinViewBackground = 255;
 
-// The thumbnail `picture` as it draws it in a 32 x 32 cell, as a 32 x 32 RGBA picture: an
-// opaque picture scaled to fit 26 x 26 (larger or smaller, aspect kept, sides truncated)
-// over a soft shadow 3 px wide that falls one pixel low, the shadow laid over the view's
-// background (the palette's one transparent entry holds no half-covered pixel); a picture
-// with transparent pixels scaled to fit 32 x 32 and centred, without a shadow; centring
-// puts an odd margin's extra pixel above and left. Sets `*drawn` to where the picture and
-// its shadow lie, which is where a link's emblem is drawn. Null when the copies cannot be
-// made.
-GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, PictureArea* drawn);
+// How one of its views lays a thumbnail out at its 32 px icon size: the width it gives the
+// thumbnail, 32 px high, centred on the 32 x 32 cell; and whether the thumbnail sits on the
+// cell's bottom edge rather than in its middle.
+struct DolphinThumbnailLayout {
+    int thumbnail_width;
+    bool on_bottom;
+};
+
+// Its icon view gives a thumbnail its item's width, less its padding, and sets it on the
+// item's text (Dolphin 22.12.3 at its default text width: a 160 x 40 picture drawn 96 x 24
+// in its shadow, 102 x 30, on the cell's bottom edge, a 120 x 80 one 39 x 26); its details
+// and compact views give one the 32 x 32 cell, in its middle.
+inline constexpr DolphinThumbnailLayout kDolphinIconView = {102, true};
+inline constexpr DolphinThumbnailLayout kDolphinDetailsView = {32, false};
+
+// The thumbnail `picture` as `view` draws it over a 32 x 32 cell, as a 32 x 32 RGBA picture
+// holding what falls in the cell: an
+// opaque picture scaled to fit 6 px less each way (larger or smaller, aspect kept, sides
+// truncated) over a soft shadow 3 px wide that falls one pixel low, the shadow laid over
+// the view's background (the palette's one transparent entry holds no half-covered pixel);
+// a picture with transparent pixels scaled to fit the whole, without a shadow; centring
+// puts an odd margin's extra pixel above and left, a picture wider than the cell one pixel
+// further right than left. Sets `*drawn` to where the
+// picture and its shadow lie from the cell's corner (beyond it where the view is wider),
+// which is where a link's emblem is drawn. Null when the copies cannot be made.
+GObjectPtr<GdkPixbuf> DolphinThumbnail(GdkPixbuf* picture, const DolphinThumbnailLayout& view,
+                                       PictureArea* drawn);
 
 // The edge of the link emblem it draws over a thumbnail drawn at `drawn`: 16 px, as over an
 // icon, where the thumbnail fills the cell's height and width, else 8 px.

@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "platform/SupportDefs.h"
 #include "platform/linux/icon/FileManagers.h"
 
-// The theme `profile`'s file manager uses on this desktop, read from its theme source.
-std::string FileManagerIconThemeName(const FileManagerProfile& profile);
+// Sets `*name` to the theme `profile`'s file manager uses on this desktop, read from its
+// theme source; a failed read of a settings file there is the status.
+status_t FileManagerIconThemeName(const FileManagerProfile& profile, std::string* name);

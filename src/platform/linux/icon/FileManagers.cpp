@@ -42,6 +42,13 @@ constexpr unsigned kPcmanfmLinkPixels[] = {
 };
 constexpr Emblems kPcmanfmLink = {{{nullptr, 10, 0, 0, kPcmanfmLinkPixels}, {}, {}}};
 
+// PCManFM shows the icon, not a thumbnail, for an image of more than 2048 x 1024 pixels
+// (libfm's default thumbnail_max, 2048, in units of 1024 pixels), whatever its sides: a
+// 2048 x 1024, 1024 x 2048, 1448 x 1448 and 3000 x 600 PNG had one, a 2049 x 1024,
+// 2048 x 1025, 2047 x 1025, 1024 x 2049, 1500 x 1500 and 4000 x 3000 one its icon
+// (PCManFM 1.3.2 under Papirus, no cached thumbnail).
+constexpr std::int64_t kPcmanfmThumbnailMaxPixels = 2048 * 1024;
+
 // KDE's file manager draws a link's emblem at 16 px in the icon's bottom right corner, one
 // pixel in, over a link and a broken link alike (Dolphin 22.12.3 under breeze); over a
 // thumbnail it is placed from the picture drawn (DolphinDrawing.h).
@@ -118,11 +125,13 @@ constexpr std::array<FileManagerProfile, 7> kProfiles = {{
      .custom_icon = false,
      .custom_icon_name = false,
      .thumbnail_link_targets = true,
-     .thumbnails_scaled_at_centres = false},
-    // Not measured here (its Qt icon theme needs a Qt desktop's settings): PCManFM's rules.
+     .thumbnails_scaled_at_centres = false,
+     .thumbnail_max_pixels = kPcmanfmThumbnailMaxPixels},
+    // Its theme from LXQt's settings, as PCManFM-Qt 1.2.1 drew Papirus named in the
+    // user's lxqt.conf; otherwise not measured here: PCManFM's rules.
     {.name = "PCManFM-Qt",
      .measured_on = "",
-     .theme_source = ThemeSource::kGtk,
+     .theme_source = ThemeSource::kLxqt,
      .link_emblems = kPcmanfmLink,
      .broken_link_icon = "dialog-warning",
      .broken_link_emblems = kPcmanfmLink,

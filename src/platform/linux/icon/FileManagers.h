@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
@@ -15,6 +16,8 @@ enum class ThemeSource {
     kGtk,         // as GTK 3 gives it to an application (display, settings.ini, GSettings)
     kGtk2,        // as GTK 2 does: the display's XSETTINGS, then ~/.gtkrc-2.0
     kKdeGlobals,  // kdeglobals' [Icons] Theme, as KDE's frameworks read it
+    kLxqt,        // lxqt.conf's [General] icon_theme, as LXQt's Qt platform theme reads it;
+                  // GTK's where none names one
 };
 
 // An emblem drawn over an entry's 32 px icon, `size` pixels square, its top left corner at
@@ -86,6 +89,9 @@ struct FileManagerProfile {
     bool images_only_thumbnails = false;
     // Thumbnails come from the shared cache's `normal` folder only, else from the image.
     bool normal_thumbnails_only = false;
+    // A raster image claiming more pixels than this gets no thumbnail made of it (its icon
+    // shows); none given, only the program's own bound.
+    std::int64_t thumbnail_max_pixels = 0;
     // A desktop file shows the icon its `Icon=` names (a theme icon or a picture file), a
     // folder the one its `.directory` names; a name the theme lacks shows the theme's
     // "unknown" icon.

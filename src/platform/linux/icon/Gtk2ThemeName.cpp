@@ -53,18 +53,22 @@ std::optional<std::string> GtkrcIconThemeName(std::string_view rc)
     return name;
 }
 
-std::string Gtk2IconThemeName()
+status_t Gtk2IconThemeName(std::string* name)
 {
     const char* display = g_getenv("DISPLAY");
     if (display != nullptr && *display != '\0') {
-        if (XSettingsAnswer answer = ReadXSetting(display, "Net/IconThemeName"); answer.value)
-            return *answer.value;
+        if (XSettingsAnswer answer = ReadXSetting(display, "Net/IconThemeName"); answer.value) {
+            *name = std::move(*answer.value);
+            return B_OK;
+        }
     }
     const GChars rc_file(g_build_filename(g_get_home_dir(), ".gtkrc-2.0", nullptr));
     std::string text;
-    if (ReadSmallFile(rc_file.get(), kGtkrcLimit, text) == B_OK) {
-        if (std::optional<std::string> name = GtkrcIconThemeName(text))
-            return *name;
+    if (const status_t read = ReadSmallFile(rc_file.get(), kGtkrcLimit, text); read != B_OK) {
+        if (!IsNoSmallFile(read))
+            return read;
+        text.clear();
     }
-    return "hicolor";
+    *name = GtkrcIconThemeName(text).value_or("hicolor");
+    return B_OK;
 }

@@ -5,10 +5,13 @@
 #include <string>
 #include <string_view>
 
-// The name GTK 2 gives a program: the X display's XSETTINGS Net/IconThemeName where a
-// settings manager publishes one, else gtk-icon-theme-name in ~/.gtkrc-2.0, else GTK 2's
-// default, "hicolor".
-std::string Gtk2IconThemeName();
+#include "platform/SupportDefs.h"
+
+// Sets `*name` to the name GTK 2 gives a program: the X display's XSETTINGS
+// Net/IconThemeName where a settings manager publishes one, else gtk-icon-theme-name in
+// ~/.gtkrc-2.0, else GTK 2's default, "hicolor". A ~/.gtkrc-2.0 that is not there or is no
+// regular file within 1 MiB counts for nothing; any other failed read of it is the status.
+status_t Gtk2IconThemeName(std::string* name);
 
 // gtk-icon-theme-name as a gtkrc file's text `rc` sets it (the last setting wins); none
 // where it sets none.

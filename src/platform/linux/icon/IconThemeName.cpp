@@ -27,32 +27,36 @@ struct SchemaDeleter {
     void operator()(GSettingsSchema* schema) const { g_settings_schema_unref(schema); }
 };
 
-// The name in one settings.ini, read once without blocking and parsed from memory; none
-// when GTK would not read the file, nor for anything but a regular file within the bound.
-std::optional<std::string> SettingsFileName(const std::string& file)
+// Sets `*name` to the name in one settings.ini, read once without blocking and parsed from
+// memory, where it names one; leaves it where the file names none, cannot be parsed, or is
+// no regular file within the bound (IsNoSmallFile). Any other failed read is its status.
+status_t ReadSettingsFileName(const std::string& file, std::optional<std::string>* name)
 {
     std::string text;
-    if (ReadSmallFile(file.c_str(), kSettingsFileLimit, text) != B_OK)
-        return std::nullopt;
+    if (const status_t read = ReadSmallFile(file.c_str(), kSettingsFileLimit, text);
+        read != B_OK)
+        return IsNoSmallFile(read) ? B_OK : read;
     const std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
     if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
-        return std::nullopt;
-    const GChars name(
+        return B_OK;
+    const GChars named(
         g_key_file_get_string(keys.get(), "Settings", "gtk-icon-theme-name", nullptr));
-    if (!name || !IsIconThemeName(name.get()))
-        return std::nullopt;
-    return std::string(name.get());
+    if (named && IsIconThemeName(named.get()))
+        *name = named.get();
+    return B_OK;
 }
 
-// As GTK reads them: each file that names a theme overrides the ones before.
-std::optional<std::string> SettingsFilesName(const std::vector<std::string>& files)
+// Sets `*name` to the settings files' name as GTK reads them (each file that names a theme
+// overrides the ones before); none where none names one. The status of a failed read.
+status_t ReadSettingsFilesName(const std::vector<std::string>& files,
+                               std::optional<std::string>* name)
 {
-    std::optional<std::string> name;
+    name->reset();
     for (const std::string& file : files) {
-        if (std::optional<std::string> named = SettingsFileName(file))
-            name = std::move(named);
+        if (const status_t read = ReadSettingsFileName(file, name); read != B_OK)
+            return read;
     }
-    return name;
+    return B_OK;
 }
 
 // GNOME's icon-theme key as it stands, when its schema is installed with the key.
@@ -148,23 +152,26 @@ IconThemeSources DesktopIconThemeSources()
     return sources;
 }
 
-std::string HeadlessIconThemeName(const IconThemeSources& sources)
+status_t HeadlessIconThemeName(const IconThemeSources& sources, std::string* name)
 {
-    if (std::optional<std::string> name = SettingsFilesName(sources.settings_files))
-        return *name;
-    if (std::optional<std::string> name = GSettingsName(sources))
-        return *name;
-    return kDefaultTheme;
+    std::optional<std::string> named;
+    if (const status_t read = ReadSettingsFilesName(sources.settings_files, &named);
+        read != B_OK)
+        return read;
+    *name = named ? *named : GSettingsName(sources).value_or(kDefaultTheme);
+    return B_OK;
 }
 
-std::string DesktopIconThemeName()
+status_t DesktopIconThemeName(std::string* name)
 {
-    const IconThemeSources sources = DesktopIconThemeSources();
+    IconThemeSources sources = DesktopIconThemeSources();
     const XSettingsAnswer display = DisplayIconTheme(sources);
-    if (!display.reachable)
-        return HeadlessIconThemeName(sources);
+    if (display.value) {
+        *name = *display.value;
+        return B_OK;
+    }
     // Where the display names none, GTK there reads settings.ini but not GSettings.
-    if (display.value)
-        return *display.value;
-    return SettingsFilesName(sources.settings_files).value_or(kDefaultTheme);
+    if (display.reachable)
+        sources.schemas = nullptr;
+    return HeadlessIconThemeName(sources, name);
 }

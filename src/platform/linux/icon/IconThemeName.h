@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/SupportDefs.h"
+
 // Where GTK finds the icon theme's name besides the display: settings.ini and GSettings
 // (which is also what a Wayland display gives).
 struct IconThemeSources {
@@ -27,12 +29,16 @@ bool IsIconThemeName(std::string_view name);
 // each $XDG_CONFIG_DIRS, then $XDG_CONFIG_HOME) and the default schema source.
 IconThemeSources DesktopIconThemeSources();
 
-// The name without a display: the last settings.ini holding gtk-icon-theme-name, else
-// GSettings' icon-theme, else "Adwaita".
-std::string HeadlessIconThemeName(const IconThemeSources& sources);
+// Sets `*name` to the name without a display: the last settings.ini holding
+// gtk-icon-theme-name, else GSettings' icon-theme, else "Adwaita". A settings.ini that is
+// not there, cannot be parsed or is no regular file within 1 MiB counts for nothing, as
+// for GTK; any other failed read of one (EIO, EACCES, ...) is the status, `*name` unset,
+// where GTK would quietly take another theme.
+status_t HeadlessIconThemeName(const IconThemeSources& sources, std::string* name);
 
-// The name GTK gives an application on the desktop: with a display that can be opened
-// (DISPLAY or WAYLAND_DISPLAY), its setting (XSETTINGS; on Wayland GSettings'
-// icon-theme), else settings.ini, else "Adwaita"; without one, HeadlessIconThemeName.
-// The display is closed again before this returns.
-std::string DesktopIconThemeName();
+// Sets `*name` to the name GTK gives an application on the desktop: with a display that
+// can be opened (DISPLAY or WAYLAND_DISPLAY), its setting (XSETTINGS; on Wayland
+// GSettings' icon-theme), else settings.ini, else "Adwaita"; without one,
+// HeadlessIconThemeName. The display is closed again before this returns. A failed read
+// of a settings.ini is the status, as for HeadlessIconThemeName.
+status_t DesktopIconThemeName(std::string* name);

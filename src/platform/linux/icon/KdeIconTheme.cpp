@@ -47,16 +47,20 @@ std::vector<std::string> KdeGlobalsFiles()
     return folders;
 }
 
-std::string KdeIconThemeName(const std::vector<std::string>& files)
+status_t KdeIconThemeName(const std::vector<std::string>& files, std::string* name)
 {
-    std::string name = kKdeDefaultTheme;
+    *name = kKdeDefaultTheme;
     for (const std::string& file : files) {
         std::string text;
-        if (ReadSmallFile(file.c_str(), kKdeGlobalsLimit, text) != B_OK)
+        if (const status_t read = ReadSmallFile(file.c_str(), kKdeGlobalsLimit, text);
+            read != B_OK) {
+            if (!IsNoSmallFile(read))
+                return read;
             continue;
+        }
         const std::optional<std::string> theme = KdeConfigValue(text, "Icons", "Theme");
         if (theme && !theme->empty() && IsIconThemeName(*theme))
-            name = *theme;
+            *name = *theme;
     }
-    return name;
+    return B_OK;
 }

@@ -95,7 +95,9 @@ status_t MadeThumbnail(FileSystem& files, const Shown& shown, const FileManagerP
     const status_t made =
         profile.normal_thumbnails_only
             ? NormalOnlyThumbnail(files, shown.path, shown.st, info, thumbnail)
-            : EntryThumbnail(files, shown.path, shown.st, info, thumbnail);
+            : EntryThumbnail(files, shown.path, shown.st, info, thumbnail,
+                             profile.thumbnail_max_pixels > 0 ? profile.thumbnail_max_pixels
+                                                              : kMaxImagePixels);
     if (made != B_OK || !*thumbnail || profile.thumbnail_frame != ThumbnailFrame::kNone ||
         !profile.thumbnails_scaled_at_centres)
         return made;

@@ -283,12 +283,9 @@ status_t CheckFileManagerIconTheme()
     ThemeState& state = State();
     if (state.theme)
         return B_OK;
-    // The readers of the settings take a file they cannot read for one that is not there,
-    // without a word: one such failure makes two readings differ.
-    const FileManagerProfile& profile = UsersProfile();
-    std::string name = FileManagerIconThemeName(profile);
-    if (FileManagerIconThemeName(profile) != name)
-        return B_IO_ERROR;
+    std::string name;
+    if (const status_t read = FileManagerIconThemeName(UsersProfile(), &name); read != B_OK)
+        return read;
     state.name = std::move(name);
     state.theme = NewTheme(nullptr, state.name);
     return B_OK;
@@ -319,12 +316,8 @@ OpaqueColour FileManagerViewBackground()
 
 GtkIconTheme* FileManagerIconTheme()
 {
-    ThemeState& state = State();
-    if (!state.theme) {
-        state.name = FileManagerIconThemeName(UsersProfile());
-        state.theme = NewTheme(nullptr, state.name);
-    }
-    return state.theme.get();
+    CheckFileManagerIconTheme();
+    return State().theme.get();
 }
 
 status_t LookUpIcon(GtkIconTheme* theme, GIcon* names, int size, GObjectPtr<GtkIconInfo>* info)

@@ -22,12 +22,14 @@
 // kept, so each is loaded once.
 status_t ThemeIcon(GIcon* names, IconKind kind, const Emblems& emblems, const MappedIcon** icon);
 
-// The icon theme of the user's file manager (or the test's), made at the first call.
+// The icon theme of the user's file manager (or the test's), made at the first call
+// (CheckFileManagerIconTheme); null while its name cannot be read, so a conversion checks
+// that first.
 GtkIconTheme* FileManagerIconTheme();
 
-// Makes FileManagerIconTheme's theme where it is not made yet, its name read twice from
-// the file manager's settings (FileManagerIconThemeName): B_IO_ERROR, the theme not made,
-// where the two readings differ, as a read of a settings file failed in one of them.
+// Makes FileManagerIconTheme's theme where it is not made yet, its name read from the file
+// manager's settings (FileManagerIconThemeName): the status of a failed read of them, the
+// theme not made, where the file manager would quietly take another theme.
 status_t CheckFileManagerIconTheme();
 
 // Reads the colour of the user's file manager's view (ReadViewBackground, this desktop's

@@ -170,10 +170,10 @@ bool Fed(const OpenFile& file, std::size_t size, GdkPixbufLoader* loader, bool& 
 // not a whole picture within the limits, with `failed` set when the loader made no picture
 // of the bytes (not when it was stopped for the picture's size, nor when reading failed).
 GObjectPtr<GdkPixbuf> Loaded(const GObjectPtr<GdkPixbufLoader>& loader, const OpenFile& file,
-                             std::size_t size, int fit_edge, std::string& bytes, bool& failed,
-                             int* read_error)
+                             std::size_t size, const ThumbnailLimits& fit, std::string& bytes,
+                             bool& failed, int* read_error)
 {
-    ThumbnailLimits limits{fit_edge};
+    ThumbnailLimits limits = fit;
     bool& refused = limits.refused;
     g_signal_connect(loader.get(), "size-prepared", G_CALLBACK(FitThumbnail), &limits);
     const bool fed = Fed(file, size, loader.get(), refused, bytes, read_error);
@@ -210,7 +210,8 @@ status_t DrawnVector(const OpenFile& file, std::size_t size, const char* format,
 }
 
 // Sets `picture` to the picture in the file at `path`, fitted within `fit_edge` pixels a
-// side and turned upright, or to null when it is not a whole picture within the limits.
+// side and turned upright, or to null when it is not a whole picture within the limits
+// (a raster image's pixels within `max_pixels`).
 // Read by the named gdk-pixbuf format, which saves guessing the format from the bytes;
 // when that format fails on them (a file under a misleading name), or with no format
 // named, by the format gdk-pixbuf guesses. A vector format's image is drawn by the helper
@@ -219,9 +220,11 @@ status_t DrawnVector(const OpenFile& file, std::size_t size, const char* format,
 // blocking, and a link followed only where `follow` says so. The status of the open,
 // fstat or read that failed.
 status_t Decoded(FileSystem& files, const char* path, const char* format, int fit_edge,
-                 bool follow, GObjectPtr<GdkPixbuf>* picture)
+                 bool follow, GObjectPtr<GdkPixbuf>* picture,
+                 std::int64_t max_pixels = kMaxImagePixels)
 {
     picture->reset();
+    const ThumbnailLimits limits{.fit_edge = fit_edge, .max_pixels = max_pixels};
     const int flags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (follow ? 0 : O_NOFOLLOW);
     const OpenFile file{files, files.Open(path, flags, 0)};
     struct stat st;
@@ -240,14 +243,14 @@ status_t Decoded(FileSystem& files, const char* path, const char* format, int fi
     } else if (format != nullptr) {
         const GObjectPtr<GdkPixbufLoader> named(gdk_pixbuf_loader_new_with_type(format, nullptr));
         if (named)
-            *picture = Loaded(named, file, size, fit_edge, bytes, failed, &read_error);
+            *picture = Loaded(named, file, size, limits, bytes, failed, &read_error);
         if (read_error != 0)
             return StatusFromErrno(read_error);
         if (!failed)
             return B_OK;
     }
     const GObjectPtr<GdkPixbufLoader> guessing(gdk_pixbuf_loader_new());
-    *picture = Loaded(guessing, file, size, fit_edge, bytes, failed, &read_error);
+    *picture = Loaded(guessing, file, size, limits, bytes, failed, &read_error);
     return read_error != 0 ? StatusFromErrno(read_error) : B_OK;
 }
 
@@ -313,7 +316,8 @@ bool SameThumbnailAttributes(GFileInfo* a, GFileInfo* b)
 }
 
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
-                        GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail)
+                        GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail,
+                        std::int64_t max_pixels)
 {
     thumbnail->reset();
     const char* format = PixbufFormat(g_file_info_get_content_type(info));
@@ -330,7 +334,7 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
     const bool failed = g_file_info_get_attribute_boolean(info, G_FILE_ATTRIBUTE_THUMBNAILING_FAILED);
     if (!image || (failed && valid))
         return B_OK;
-    return Decoded(files, path.c_str(), format, kThumbnailEdge, false, thumbnail);
+    return Decoded(files, path.c_str(), format, kThumbnailEdge, false, thumbnail, max_pixels);
 }
 
 namespace {

@@ -5,10 +5,12 @@
 #include <gio/gio.h>
 #include <sys/stat.h>
 
+#include <cstdint>
 #include <string>
 
 #include "platform/SupportDefs.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/icon/ImageBounds.h"
 
 class FileSystem;
 
@@ -44,14 +46,16 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string
 // cache, else one made from an image gdk-pixbuf reads, at most the cache's normal size
 // (128 px); a cached one is read at its own size up to the large size (256 px). Null where
 // the file manager shows the icon: for a file whose thumbnailing failed, and for an image
-// that is too large, broken or not an image at all. The file and the cached thumbnail are
+// that is too large (over the byte limit; a raster image claiming more than `max_pixels`,
+// where no cached thumbnail stands for it), broken or not an image at all. The file and the cached thumbnail are
 // read through `files`; a failed open, fstat or read is its status. GIO takes a thumbnail
 // it cannot stat or open for none, without a word: where `info` has no valid thumbnail but
 // the cache holds a file of the entry's name (a stat through `files`, whose failure is
 // its status), GIO is asked again, and a second answer that differs is B_IO_ERROR. Never
 // writes to the cache.
 status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
-                        GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
+                        GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail,
+                        std::int64_t max_pixels = kMaxImagePixels);
 
 // Sets `*thumbnail` to the thumbnail KDE's file manager draws for the regular file at
 // `path`, whose lstat is `link` and whose GIO `info` holds kThumbnailAttributes: only an

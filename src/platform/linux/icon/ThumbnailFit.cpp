@@ -26,7 +26,7 @@ void FitThumbnail(GdkPixbufLoader* loader, int width, int height, gpointer data)
 {
     auto* limits = static_cast<ThumbnailLimits*>(data);
     if (width <= 0 || height <= 0 ||
-        (!Scalable(loader) && std::int64_t(width) * height > kMaxImagePixels)) {
+        (!Scalable(loader) && std::int64_t(width) * height > limits->max_pixels)) {
         limits->refused = true;
         gdk_pixbuf_loader_set_size(loader, 0, 0);
         return;

@@ -18,10 +18,12 @@
 #include "platform/linux/icon/DesktopEntryIcon.h"
 #include "platform/linux/icon/DesktopFileIcon.h"
 #include "platform/linux/icon/DolphinDrawing.h"
+#include "platform/linux/icon/DolphinView.h"
 #include "platform/linux/icon/NemoDrawing.h"
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
+#include "platform/linux/icon/FolderOpener.h"
 #include "platform/linux/icon/ImageFormats.h"
 #include "platform/linux/icon/LoadError.h"
 #include "platform/linux/icon/PaletteIcon.h"
@@ -71,11 +73,18 @@ status_t ShownThumbnail(FileSystem& files, const Shown& shown, const FileManager
     return MadeThumbnail(files, shown, profile, info.get(), thumbnail);
 }
 
-// `thumbnail` as KDE's file manager draws it, with a link's emblem over it, mapped.
-status_t MapDolphinThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, MappedIcon* icon)
+// `thumbnail` as KDE's file manager draws it in the view its settings give, with a link's
+// emblem over it, mapped.
+status_t MapDolphinThumbnail(FileSystem& files, GdkPixbuf* thumbnail, const Emblems& emblems,
+                             MappedIcon* icon)
 {
+    DolphinViewMode view = DolphinViewMode::kIcons;
+    if (const status_t read = DolphinViewOf(files, XdgFoldersOfProcess(), &view); read != B_OK)
+        return read;
     PictureArea drawn;
-    const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(thumbnail, &drawn);
+    const GObjectPtr<GdkPixbuf> framed = DolphinThumbnail(
+        thumbnail, view == DolphinViewMode::kIcons ? kDolphinIconView : kDolphinDetailsView,
+        &drawn);
     if (!framed)
         return B_NO_MEMORY;
     if (const Emblem& emblem = emblems.front(); emblem.icon_name) {
@@ -181,33 +190,41 @@ status_t MapCustomPicture(FileSystem& files, const CustomIcon& custom, const Sho
                           profile.emblems_on_picture, icon);
 }
 
-// The icon names the theme is asked for: a custom icon's, the file manager's own for a
-// broken link, a desktop file or a special folder, else GIO's (null where GIO has none).
-GObjectPtr<GIcon> IconNames(FileSystem& files, const char* path, const Shown& shown,
-                            GFileInfo* info, CustomIcon& custom, const FileManagerProfile& profile)
+// Sets `*icon_names` to the icon names the theme is asked for: a custom icon's, the file
+// manager's own for a broken link, a desktop file or a special folder, else GIO's (null
+// where GIO has none). The status of a failed read of the desktop file.
+status_t IconNames(FileSystem& files, const char* path, const Shown& shown, GFileInfo* info,
+                   CustomIcon& custom, const FileManagerProfile& profile,
+                   GObjectPtr<GIcon>* icon_names)
 {
-    if (custom.names)
-        return std::move(custom.names);
-    if (shown.broken && profile.broken_link_icon != nullptr)
-        return GObjectPtr<GIcon>(g_themed_icon_new(profile.broken_link_icon));
+    if (custom.names) {
+        *icon_names = std::move(custom.names);
+        return B_OK;
+    }
+    if (shown.broken && profile.broken_link_icon != nullptr) {
+        icon_names->reset(g_themed_icon_new(profile.broken_link_icon));
+        return B_OK;
+    }
     GIcon* names = g_file_info_has_attribute(info, G_FILE_ATTRIBUTE_STANDARD_ICON)
                        ? g_file_info_get_icon(info)
                        : nullptr;
     const GFileType type = g_file_info_get_file_type(info);
     if (type == G_FILE_TYPE_DIRECTORY) {
-        if (GObjectPtr<GIcon> special = SpecialFolderIcon(path, names, profile))
-            return special;
+        if ((*icon_names = SpecialFolderIcon(path, names, profile)))
+            return B_OK;
     }
-    if (GObjectPtr<GIcon> page = TextPreviewIcon(shown.st, g_file_info_get_content_type(info),
-                                                 profile, FileManagerIconTheme()))
-        return page;
+    if ((*icon_names = TextPreviewIcon(shown.st, g_file_info_get_content_type(info), profile,
+                                       FileManagerIconTheme())))
+        return B_OK;
     if (type == G_FILE_TYPE_REGULAR && profile.desktop_file_icons &&
         g_file_info_get_size(info) <= goffset(kMaxDesktopFileBytes)) {
-        if (GObjectPtr<GIcon> own =
-                DesktopFileIcon(files, path, g_file_info_get_content_type(info)))
-            return own;
+        if (const status_t read = DesktopFileIcon(files, path, g_file_info_get_content_type(info),
+                                                  icon_names);
+            read != B_OK || *icon_names)
+            return read;
     }
-    return GObjectPtr<GIcon>(names ? G_ICON(g_object_ref(names)) : nullptr);
+    icon_names->reset(names ? G_ICON(g_object_ref(names)) : nullptr);
+    return B_OK;
 }
 
 // The entry's icon as `profile`'s file manager draws it: a custom picture, its thumbnail
@@ -258,7 +275,7 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
         }
         if (thumbnail) {
             if (profile.thumbnail_frame == ThumbnailFrame::kSoftShadow)
-                return MapDolphinThumbnail(thumbnail.get(), shown.emblems, icon);
+                return MapDolphinThumbnail(files, thumbnail.get(), shown.emblems, icon);
             if (profile.thumbnail_frame == ThumbnailFrame::kDropShadow)
                 return MapNemoThumbnail(thumbnail.get(), shown.emblems, icon);
             return MapWithEmblems(thumbnail.get(), FileManagerIconTheme(), shown.emblems,
@@ -272,8 +289,11 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     if (named.picture)
         return MapCustomPicture(files, named, shown, profile, icon, public_picture);
     GObjectPtr<GIcon> names = std::move(named.names);
-    if (!names)
-        names = IconNames(files, path, shown, info.get(), custom, profile);
+    if (!names) {
+        if (const status_t read = IconNames(files, path, shown, info.get(), custom, profile, &names);
+            read != B_OK)
+            return read;
+    }
     const MappedIcon* themed = nullptr;
     if (const status_t found = ThemeIcon(names.get(), kind, shown.emblems, &themed); found != B_OK)
         return found;

@@ -1,7 +1,6 @@
 // ViewBackground.cpp: the file manager's view colour from its toolkit's settings and themes.
 #include "platform/linux/icon/ViewBackground.h"
 
-#include <cerrno>
 #include <charconv>
 #include <memory>
 
@@ -44,20 +43,15 @@ constexpr KnownTheme kLibadwaita = {"libadwaita", kWhite, {0x1e, 0x1e, 0x1e}};
 // Breeze's colour scheme: [Colors:View] BackgroundNormal=255,255,255.
 constexpr OpaqueColour kBreezeView = kWhite;
 
-// Whether a failed read means only that nothing is there.
-bool Absent(status_t status)
-{
-    return status == StatusFromErrno(ENOENT) || status == StatusFromErrno(ENOTDIR);
-}
-
-// Sets `*text` to the file's bytes, left empty where it is not there.
+// Sets `*text` to the file's bytes, left empty where it is not there for the user
+// (IsNoSmallFile).
 status_t ReadSettingsFile(FileSystem& files, const std::string& path, std::string* text)
 {
     text->clear();
     const status_t read = ReadSmallFile(files, path.c_str(), kSettingsFileLimit, *text);
     if (read != B_OK)
         text->clear();
-    return read == B_OK || Absent(read) ? B_OK : read;
+    return read == B_OK || IsNoSmallFile(read) ? B_OK : read;
 }
 
 struct GtkSettings {

@@ -45,8 +45,9 @@ std::optional<OpaqueColour> KdeColour(std::string_view value);
 // display, else by the last settings.ini naming one, else (no display answering) by
 // GSettings' gtk-theme, else
 // Adwaita, its dark variant where settings.ini sets gtk-application-prefer-dark-theme.
-// Every file is read through `files`; a file that is not there counts for nothing, any
-// other failure to read one is the status.
+// Every file is read through `files`; one that is not there for the user (IsNoSmallFile:
+// missing, unreadable to the user, ...) counts for nothing, any other failed read is the
+// status.
 status_t ReadViewBackground(FileSystem& files, FileManager manager,
                             const ViewBackgroundSources& sources, OpaqueColour* background);
 
