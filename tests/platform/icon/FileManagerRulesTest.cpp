@@ -20,6 +20,7 @@
 #include "platform/linux/Palette.h"
 #include "platform/linux/icon/CustomIcon.h"
 #include "platform/linux/icon/DesktopFileIcon.h"
+#include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/Gtk2ThemeName.h"
 #include "platform/linux/icon/ThemeIcons.h"
@@ -409,13 +410,15 @@ TEST(CustomIcons, ShownWhereTheFileManagerShowsThem)
 
 TEST(DesktopFileIcons, AFifoSwappedInAfterItWasTypedIsNeverWaitedFor)
 {
-    // GIO typed the file a desktop file; a FIFO is in its place when it is read.
+    // GIO typed the file a desktop file; a FIFO is in its place when it is read: the
+    // icon is neither the desktop file's nor the FIFO's, and the conversion fails.
     const TempDir dir;
     const std::string path = dir / "app.desktop";
     ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
     GObjectPtr<GIcon> icon;
     EXPECT_TRUE(EndsWithin(10, path, [&] {
-        EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon), B_OK);
+        EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon),
+                  B_BAD_TYPE);
     }));
     EXPECT_FALSE(icon);
     // The same name as a desktop file names its icon.
@@ -424,6 +427,36 @@ TEST(DesktopFileIcons, AFifoSwappedInAfterItWasTypedIsNeverWaitedFor)
     EXPECT_EQ(DesktopFileIcon(Files(), path.c_str(), "application/x-desktop", &icon), B_OK);
     ASSERT_TRUE(icon);
     EXPECT_STREQ(GChars(g_icon_to_string(icon.get())).get(), "fixture-app");
+}
+
+TEST(EntryKinds, GiosAnswerForAnotherKindOfFileThanTheEntrysLstatFailsTheIcon)
+{
+    // A FIFO renamed over a picture between the entry's lstat and GIO's query, or back:
+    // GIO's answer is for another file than the one the rules were chosen for.
+    const TempDir dir;
+    std::ofstream(dir / "file") << "text\n";
+    ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("file", (dir / "link").c_str()), 0);
+    const struct {
+        const char* lstat_of;
+        const char* asked_of;
+        status_t expected;
+    } cases[] = {
+        {"file", "file", B_OK},          {"folder", "folder", B_OK},
+        {"fifo", "fifo", B_OK},          {"link", "file", B_OK},  // GIO follows the link
+        {"fifo", "file", B_IO_ERROR},    {"file", "fifo", B_IO_ERROR},
+        {"file", "folder", B_IO_ERROR},  {"folder", "fifo", B_IO_ERROR},
+    };
+    for (const auto& c : cases) {
+        struct stat entry;
+        ASSERT_EQ(lstat((dir / c.lstat_of).c_str(), &entry), 0);
+        const GObjectPtr<GFile> file(g_file_new_for_path((dir / c.asked_of).c_str()));
+        const GObjectPtr<GFileInfo> info(g_file_query_info(
+            file.get(), G_FILE_ATTRIBUTE_STANDARD_TYPE, G_FILE_QUERY_INFO_NONE, nullptr, nullptr));
+        ASSERT_TRUE(info);
+        EXPECT_EQ(CheckSameKind(entry, info.get()), c.expected) << c.lstat_of << " " << c.asked_of;
+    }
 }
 
 TEST(Gtk2ThemeName, TheLastSettingOfAGtkrcWins)

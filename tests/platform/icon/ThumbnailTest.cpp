@@ -17,14 +17,17 @@
 
 #include "platform/Bitmap.h"
 #include "platform/NodeInfo.h"
+#include "platform/linux/FileSystem.h"
 #include "platform/linux/icon/MappedIcon.h"
 #include "platform/linux/icon/ThemeIcons.h"
+#include "platform/linux/icon/Thumbnail.h"
 #include "platform/linux/Palette.h"
 #include "support/Files.h"
 #include "support/FixtureTheme.h"
 #include "support/Pictures.h"
 #include "support/SvgBomb.h"
 #include "support/ThumbnailCache.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -357,6 +360,30 @@ TEST_F(ThumbnailTest, OnlyRegularFilesHaveThumbnails)
         {"link.png", CentredHalves(32, 32, kBlue, kYellow)},  // its target's thumbnail
         {"fifo.png", kGenericIcon},
     });
+}
+
+TEST_F(ThumbnailTest, AFifoSwappedInAfterTheImageWasTypedFailsTheThumbnail)
+{
+    // GIO typed the file a PNG while it was one; a FIFO is in its place when it is read.
+    // The image type's icon, which a broken PNG shows, is not what the file manager shows.
+    Save("photo.png", Halves(64, 64, kBlue, kYellow), "png");
+    struct stat typed;
+    ASSERT_EQ(stat(At("photo.png").c_str(), &typed), 0);
+    const GObjectPtr<GFileInfo> info(g_file_info_new());
+    g_file_info_set_content_type(info.get(), "image/png");
+    ASSERT_EQ(unlink(At("photo.png").c_str()), 0);
+    ASSERT_EQ(mkfifo(At("photo.png").c_str(), 0644), 0);
+    for (const bool normal_only : {false, true}) {
+        GObjectPtr<GdkPixbuf> thumbnail;
+        status_t made = B_OK;
+        EXPECT_TRUE(EndsWithin(10, At("photo.png"), [&] {
+            made = normal_only
+                       ? NormalOnlyThumbnail(Files(), At("photo.png"), typed, info.get(), &thumbnail)
+                       : EntryThumbnail(Files(), At("photo.png"), typed, info.get(), &thumbnail);
+        }));
+        EXPECT_EQ(made, B_BAD_TYPE);
+        EXPECT_FALSE(thumbnail);
+    }
 }
 
 TEST_F(ThumbnailTest, NautilusPreferenceNeverGivesIcons)

@@ -381,6 +381,26 @@ TEST(WorkersWithinLimits, EachLimitLeavesRoomForWhatAWorkerMayTake)
         EXPECT_EQ(WorkersWithinLimits(15, c.limits, kStack), c.workers) << c.what;
 }
 
+// A limit on open descriptors holds the workers to those it leaves room for: 8 each, with
+// 16 kept for the loop's thread besides those open.
+TEST(WorkersWithinDescriptors, TheOpenFilesLimitLeavesRoomForWhatAWorkerMayHold)
+{
+    const struct {
+        const char* what;
+        std::uint64_t limit, in_use;
+        std::size_t workers;
+    } cases[] = {
+        {"ulimit -n 16", 16, 4, 0},
+        {"room for the loop's thread alone", 30, 14, 0},
+        {"room for one", 38, 14, 1},
+        {"room for three", 61, 14, 3},
+        {"the default 1024", 1024, 10, 15},
+        {"over", 16, 40, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WorkersWithinDescriptors(15, c.limit, c.in_use), c.workers) << c.what;
+}
+
 TEST_F(ThumbnailsAheadTest, WorkersRunOnlyForABatchWithSignalsBlockedAndEndWithIt)
 {
     for (int i = 0; i < 4; ++i)

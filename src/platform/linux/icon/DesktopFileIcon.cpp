@@ -1,6 +1,7 @@
 // DesktopFileIcon.cpp: the Icon= key read with GLib's key file parser, from the bytes read.
 #include "platform/linux/icon/DesktopFileIcon.h"
 
+#include <cerrno>
 #include <memory>
 #include <string>
 
@@ -22,8 +23,13 @@ status_t DesktopFileIcon(FileSystem& files, const char* path, const char* conten
         return B_OK;
     std::string text;
     if (const status_t read = ReadSmallFile(files, path, kMaxDesktopFileBytes, text);
-        read != B_OK)
+        read != B_OK) {
+        // GIO typed a regular file: a FIFO, device or folder there now was swapped in
+        // since, and neither this file's icon nor the new one's is known.
+        if (read == B_BAD_TYPE || read == StatusFromErrno(EISDIR))
+            return read;
         return IsNoSmallFile(read) ? B_OK : read;
+    }
     const std::unique_ptr<GKeyFile, KeyFileDeleter> keys(g_key_file_new());
     if (!g_key_file_load_from_data(keys.get(), text.data(), text.size(), G_KEY_FILE_NONE, nullptr))
         return B_OK;

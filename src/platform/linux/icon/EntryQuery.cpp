@@ -71,6 +71,17 @@ status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info)
     return g_strcmp0(sniffed.get(), g_file_info_get_content_type(info)) == 0 ? B_OK : B_IO_ERROR;
 }
 
+status_t CheckSameKind(const struct stat& entry, GFileInfo* info)
+{
+    if (S_ISLNK(entry.st_mode))
+        return B_OK;
+    const GFileType type = g_file_info_get_file_type(info);
+    const GFileType expected = S_ISREG(entry.st_mode)   ? G_FILE_TYPE_REGULAR
+                               : S_ISDIR(entry.st_mode) ? G_FILE_TYPE_DIRECTORY
+                                                        : G_FILE_TYPE_SPECIAL;
+    return type == expected ? B_OK : B_IO_ERROR;
+}
+
 bool OneQuery(const struct stat& entry, const std::string& preference)
 {
     return S_ISREG(entry.st_mode) && preference != "never";

@@ -32,3 +32,9 @@ status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnai
 // without a word: so the same bytes are read again through `files` and typed as GIO types
 // them; a type that differs is B_IO_ERROR, a failed read its status.
 status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info);
+
+// B_OK where GIO's file type in `info` (EntryInfo's answer) is the kind of file the entry's
+// own lstat `entry` found (for an entry that is no link, which GIO follows): a FIFO renamed
+// over a regular file between the two, or back, gives GIO's answer for another file than
+// the one the icon's rules were chosen for, and is B_IO_ERROR.
+status_t CheckSameKind(const struct stat& entry, GFileInfo* info);

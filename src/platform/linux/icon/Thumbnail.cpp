@@ -218,7 +218,8 @@ status_t DrawnVector(const OpenFile& file, std::size_t size, const char* format,
 // (DrawnVector); no loader of this process draws one, so bytes guessed to be one keep the
 // icon. A picture refused for its size stays refused. The file is opened once, without
 // blocking, and a link followed only where `follow` says so. The status of the open,
-// fstat or read that failed.
+// fstat or read that failed; B_BAD_TYPE for a file that is not regular (a FIFO renamed
+// over a file that was one when GIO typed it).
 status_t Decoded(FileSystem& files, const char* path, const char* format, int fit_edge,
                  bool follow, GObjectPtr<GdkPixbuf>* picture,
                  std::int64_t max_pixels = kMaxImagePixels)
@@ -230,7 +231,9 @@ status_t Decoded(FileSystem& files, const char* path, const char* format, int fi
     struct stat st;
     if (file.fd < 0 || files.Fstat(file.fd, &st) != 0)
         return StatusFromErrno(errno);
-    if (!S_ISREG(st.st_mode) || st.st_size > kMaxImageBytes)
+    if (!S_ISREG(st.st_mode))
+        return B_BAD_TYPE;
+    if (st.st_size > kMaxImageBytes)
         return B_OK;
     const std::size_t size = std::size_t(st.st_size);
     std::string bytes;
@@ -353,9 +356,10 @@ status_t NormalCachedThumbnail(FileSystem& files, const std::string& path,
     if (files.Access(cached.c_str(), F_OK) != 0)
         return errno == ENOENT ? B_OK : StatusFromErrno(errno);
     GObjectPtr<GdkPixbuf> found;
+    // The cache's file is not typed before: one not regular is no thumbnail.
     if (const status_t decoded =
             Decoded(files, cached.c_str(), "png", kThumbnailEdge, false, &found);
-        decoded != B_OK)
+        decoded != B_OK && decoded != B_BAD_TYPE)
         return decoded;
     const char* named = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::URI") : nullptr;
     const char* mtime = found ? gdk_pixbuf_get_option(found.get(), "tEXt::Thumb::MTime") : nullptr;
@@ -399,6 +403,7 @@ void ReadyImageFormats()
 status_t BoundedPicture(FileSystem& files, const char* path, GObjectPtr<GdkPixbuf>* picture)
 {
     // Followed as Nautilus and Caja follow a custom icon's link, to a file within the same
-    // bounds.
-    return Decoded(files, path, nullptr, kThumbnailEdge, true, picture);
+    // bounds; one not regular is no picture, the file manager's own icon shown instead.
+    const status_t decoded = Decoded(files, path, nullptr, kThumbnailEdge, true, picture);
+    return decoded == B_BAD_TYPE ? B_OK : decoded;
 }

@@ -48,7 +48,9 @@ status_t ThumbnailsShown(GFile* file, const struct stat& link, const std::string
 // the file manager shows the icon: for a file whose thumbnailing failed, and for an image
 // that is too large (over the byte limit; a raster image claiming more than `max_pixels`,
 // where no cached thumbnail stands for it), broken or not an image at all. The file and the cached thumbnail are
-// read through `files`; a failed open, fstat or read is its status. GIO takes a thumbnail
+// read through `files`; a failed open, fstat or read is its status, and a file found not
+// regular when it is opened (typed while it was, a FIFO renamed over it since)
+// B_BAD_TYPE, the conversion failed rather than the type's icon drawn. GIO takes a thumbnail
 // it cannot stat or open for none, without a word: where `info` has no valid thumbnail but
 // the cache holds a file of the entry's name (a stat through `files`, whose failure is
 // its status), GIO is asked again, and a second answer that differs is B_IO_ERROR. Never
@@ -62,7 +64,8 @@ status_t EntryThumbnail(FileSystem& files, const std::string& path, const struct
 // image gdk-pixbuf reads has one, the shared cache's `normal` thumbnail of it where that is
 // valid (its Thumb::URI and Thumb::MTime those of the file), else one made from the image
 // as EntryThumbnail makes it; the cache's larger thumbnails and failure records are not
-// read. Read through `files`; a failed look, open, fstat or read is its status.
+// read. Read through `files`; a failed look, open, fstat or read is its status, a file
+// found not regular B_BAD_TYPE (as EntryThumbnail).
 status_t NormalOnlyThumbnail(FileSystem& files, const std::string& path, const struct stat& link,
                              GFileInfo* info, GObjectPtr<GdkPixbuf>* thumbnail);
 

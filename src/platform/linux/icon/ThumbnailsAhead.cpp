@@ -2,9 +2,12 @@
 // of entries they work in, and the checks that a thumbnail made ahead still stands.
 #include "platform/linux/icon/ThumbnailsAhead.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -256,6 +259,29 @@ std::vector<MemoryLimit> ProcessLimits()
     return limits;
 }
 
+// How many of `workers` this process's limit on open descriptors leaves room for, with
+// those open now counted in /proc/self/fd (without it, as many as the lowest free one).
+std::size_t WorkersWithinOpenFiles(std::size_t workers)
+{
+    rlimit limit;
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 0;
+    if (limit.rlim_cur == RLIM_INFINITY)
+        return workers;
+    std::uint64_t in_use = 0;
+    if (DIR* open = opendir("/proc/self/fd")) {
+        while (readdir(open) != nullptr)
+            ++in_use;  // ".", ".." and the listing's own stand for a little to spare
+        closedir(open);
+    } else if (const int lowest = fcntl(0, F_DUPFD_CLOEXEC, 0); lowest >= 0) {
+        in_use = std::uint64_t(lowest);
+        close(lowest);
+    } else {
+        return 0;
+    }
+    return WorkersWithinDescriptors(workers, limit.rlim_cur, in_use);
+}
+
 // The stack a thread started without attributes gets.
 std::uint64_t DefaultStack()
 {
@@ -457,8 +483,8 @@ ThumbnailsAhead::ThumbnailsAhead(const BMessage& launch)
         return;
     std::string second;
     const std::size_t cores = Cores();
-    const std::size_t workers = WorkersWithinLimits(WorkersFor(GivenAt(launch, 1, &second), cores),
-                                                    ProcessLimits(), DefaultStack());
+    const std::size_t workers = WorkersWithinOpenFiles(WorkersWithinLimits(
+        WorkersFor(GivenAt(launch, 1, &second), cores), ProcessLimits(), DefaultStack()));
     if (workers == 0 || ThumbnailPreference() == "never")
         return;
     // What the workers only read, made here once.
@@ -572,4 +598,11 @@ GObjectPtr<GFileInfo> EntryInfoMadeAhead(ThumbnailMadeAhead* ahead,
         ahead->one_query != one_query || !SameFile(ahead->entry, entry))
         return {};
     return std::move(ahead->entry_info);
+}
+
+std::size_t WorkersWithinDescriptors(std::size_t workers, std::uint64_t limit,
+                                     std::uint64_t in_use)
+{
+    const std::uint64_t free = limit > in_use + kLoopDescriptors ? limit - in_use - kLoopDescriptors : 0;
+    return std::size_t(std::min<std::uint64_t>(workers, free / kWorkerDescriptors));
 }

@@ -104,6 +104,15 @@ std::uint64_t WorkerMemory(std::uint64_t stack);
 std::size_t WorkersWithinLimits(std::size_t workers, const std::vector<MemoryLimit>& limits,
                                 std::uint64_t stack);
 
+// How many of `workers` a limit of `limit` open descriptors leaves room for, `in_use` of
+// them open: each worker may hold kWorkerDescriptors at once, and the loop's thread keeps
+// kLoopDescriptors for its own, so that a batch that completes without workers completes
+// with them.
+inline constexpr std::uint64_t kWorkerDescriptors = 8;
+inline constexpr std::uint64_t kLoopDescriptors = 16;
+std::size_t WorkersWithinDescriptors(std::size_t workers, std::uint64_t limit,
+                                     std::uint64_t in_use);
+
 // While it lives, the entries a launch message names (B_ARGV_RECEIVED's arguments after the
 // first, B_REFS_RECEIVED's refs) that are regular files large enough to be worth a worker's
 // time, or named as SVGs, are made ahead (MakeThumbnailAhead) in their order, each on one of a few worker

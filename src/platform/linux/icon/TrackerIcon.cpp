@@ -248,6 +248,8 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
             queried != B_OK)
             return queried;
     }
+    if (const status_t same = CheckSameKind(entry, info.get()); same != B_OK)
+        return same;
     if (const status_t typed = CheckSniffedType(files, path, info.get()); typed != B_OK)
         return typed;
     CustomIcon custom;
