@@ -68,6 +68,33 @@ TEST(Palette, PixelsMapToTheNearestEntry)
         EXPECT_EQ(PaletteIndex(c.r, c.g, c.b, c.a), c.index) << c.what;
 }
 
+TEST(Palette, PartlyTransparentPixelsAreBlendedOverTheBackground)
+{
+    constexpr OpaqueColour white = {255, 255, 255}, dark = {45, 45, 45};
+    const struct {
+        const char* what;
+        uint8 r, g, b, a;
+        OpaqueColour background;
+        uint8 index;
+    } cases[] = {
+        {"opaque, as ever", 250, 130, 10, 255, dark, 1 + 36 * 5 + 6 * 3},
+        {"opaque white over white stays", 255, 255, 255, 255, white, 216},
+        {"alpha 0, as ever", 10, 200, 30, 0, white, 0},
+        // (0 * 20 + 255 * 235 + 127) / 255 = 235: grey 232, 23 from white.
+        {"faint black over white passes for it", 0, 0, 0, 20, white, 0},
+        // 215: grey 213 (217 + 32), 42 from white.
+        {"alpha 40 over white shows", 0, 0, 0, 40, white, 217 + 32},
+        // (255 * 20 + 45 * 235 + 127) / 255 = 61: grey 62, 17 from 45.
+        {"faint white over dark passes for it", 255, 255, 255, 20, dark, 0},
+        // 150: cube grey 153 and ramp grey 147 both 3 away; the cube's comes first.
+        {"half white over dark", 255, 255, 255, 128, dark, 1 + 36 * 3 + 6 * 3 + 3},
+        // (127, 127, 27): (102, 102, 51), 57 from 45 in red.
+        {"yellow over dark", 255, 255, 0, 100, dark, 1 + 36 * 2 + 6 * 2 + 1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PaletteIndexOver(c.r, c.g, c.b, c.a, c.background), c.index) << c.what;
+}
+
 // The nearest entry by trying every opaque one in turn, the lowest index among equals.
 uint8 NearestBySearch(int red, int green, int blue)
 {

@@ -139,3 +139,26 @@ uint8 PaletteIndex(uint8 red, uint8 green, uint8 blue, uint8 alpha)
 {
     return alpha < 128 ? kTransparentIndex : NearestOpaqueIndex(red, green, blue);
 }
+
+uint8 PaletteIndexOver(uint8 red, uint8 green, uint8 blue, uint8 alpha, OpaqueColour background)
+{
+    if (alpha == 0)
+        return kTransparentIndex;
+    if (alpha == 255)
+        return NearestOpaqueIndex(red, green, blue);
+    // Rounded to the nearest, as the file managers' drawing (cairo's "over") does.
+    const auto blended = [alpha](int colour, int behind) {
+        return uint8((colour * alpha + behind * (255 - alpha) + 127) / 255);
+    };
+    const uint8 index = NearestOpaqueIndex(blended(red, background.red),
+                                           blended(green, background.green),
+                                           blended(blue, background.blue));
+    const rgb_color& shown = kSystemColors.color_list[index];
+    const auto near = [](int entry, int behind) {
+        return entry - behind <= kBackgroundLikeness && behind - entry <= kBackgroundLikeness;
+    };
+    if (near(shown.red, background.red) && near(shown.green, background.green) &&
+        near(shown.blue, background.blue))
+        return kTransparentIndex;
+    return index;
+}

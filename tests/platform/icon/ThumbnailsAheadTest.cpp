@@ -32,6 +32,9 @@
 
 namespace {
 
+// Thumbnails always shown, mapped over a white view.
+const ShownAs kAlwaysOverWhite = {"always", OpaqueColour{}};
+
 class ThumbnailsAheadTest : public testing::Test {
 public:
     std::string At(const std::string& name) const { return dir_ / name; }
@@ -112,7 +115,7 @@ TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadStandsOnlyWhileItsFilesAreAsTheyW
         const FileManagerProfile& profile = ProfileOf(c.manager);
         RemoteAnswer remote;
         const std::unique_ptr<ThumbnailMadeAhead> made =
-            MakeThumbnailAhead(Files(), At("a.png"), profile, "always", remote, running);
+            MakeThumbnailAhead(Files(), At("a.png"), profile, kAlwaysOverWhite, remote, running);
         ASSERT_TRUE(made) << c.what;
         ASSERT_TRUE(made->thumbnail) << c.what;
         if (c.change)
@@ -139,7 +142,7 @@ TEST_F(ThumbnailsAheadTest, AThumbnailMadeAheadIsTheOneMadeOnTheLoopsThread)
         const std::atomic<bool> running = false;
         RemoteAnswer remote;
         const std::unique_ptr<ThumbnailMadeAhead> made =
-            MakeThumbnailAhead(Files(), At(name), profile, "always", remote, running);
+            MakeThumbnailAhead(Files(), At(name), profile, kAlwaysOverWhite, remote, running);
         ASSERT_TRUE(made && made->thumbnail) << name;
         struct stat entry;
         ASSERT_EQ(lstat(At(name).c_str(), &entry), 0);
@@ -164,7 +167,7 @@ TEST_F(ThumbnailsAheadTest, AStoppedWorkerMakesNothing)
     Save("a.png", 300, 200, 6);
     const std::atomic<bool> stopped = true;
     RemoteAnswer remote;
-    EXPECT_FALSE(MakeThumbnailAhead(Files(), At("a.png"), ProfileOf(FileManager::kNautilus), "always",
+    EXPECT_FALSE(MakeThumbnailAhead(Files(), At("a.png"), ProfileOf(FileManager::kNautilus), kAlwaysOverWhite,
                                     remote, stopped));
 }
 

@@ -96,7 +96,7 @@ status_t MapWithEmblems(GdkPixbuf* picture, GtkIconTheme* theme, const Emblems& 
                         bool on_picture, MappedIcon* icon)
 {
     if (!AnyDrawn(emblems))
-        return MapOntoPalette(picture, icon);  // the same picture, without the canvas's copies
+        return MapOntoPalette(picture, FileManagerViewBackground(), icon);  // the same picture, without the canvas's copies
     CanvasPlace place;
     const GObjectPtr<GdkPixbuf> canvas = IconCanvas(picture, &place);
     if (!canvas)
@@ -104,5 +104,5 @@ status_t MapWithEmblems(GdkPixbuf* picture, GtkIconTheme* theme, const Emblems& 
     const CanvasPlace origin = on_picture ? place : CanvasPlace{};
     if (const status_t drawn = DrawEmblems(theme, emblems, origin, canvas.get()); drawn != B_OK)
         return drawn;
-    return MapOntoPalette(canvas.get(), icon);
+    return MapOntoPalette(canvas.get(), FileManagerViewBackground(), icon);
 }

@@ -62,7 +62,7 @@ GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture, CanvasPlace* place)
     return canvas;
 }
 
-status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
+status_t MapOntoPalette(GdkPixbuf* picture, OpaqueColour background, MappedIcon* icon)
 {
     GObjectPtr<GdkPixbuf> scaled;
     GdkPixbuf* fitted = Fitted(picture, &scaled);
@@ -80,7 +80,7 @@ status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon)
         const guchar* p = pixels + std::ptrdiff_t(stride) * y;
         uint8* row = icon->data() + kIconSize * (top + y) + left;
         for (int x = 0; x < fit_width; ++x, p += channels)
-            row[x] = PaletteIndex(p[0], p[1], p[2], channels == 4 ? p[3] : 255);
+            row[x] = PaletteIndexOver(p[0], p[1], p[2], channels == 4 ? p[3] : 255, background);
     }
     return B_OK;
 }

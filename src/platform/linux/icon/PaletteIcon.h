@@ -4,6 +4,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/Palette.h"
 #include "platform/linux/icon/MappedIcon.h"
 
 // A picture's size in pixels.
@@ -28,7 +29,7 @@ struct CanvasPlace {
 // copies cannot be made.
 GObjectPtr<GdkPixbuf> IconCanvas(GdkPixbuf* picture, CanvasPlace* place = nullptr);
 
-// Maps each pixel of IconCanvas(picture) onto the palette, reading a picture that fits as
-// it is and scaling a larger one once, with no canvas made. B_NO_MEMORY when the scaled
-// copy cannot be made.
-status_t MapOntoPalette(GdkPixbuf* picture, MappedIcon* icon);
+// Maps each pixel of IconCanvas(picture) onto the palette as it shows over the view's
+// `background` (PaletteIndexOver), reading a picture that fits as it is and scaling a
+// larger one once, with no canvas made. B_NO_MEMORY when the scaled copy cannot be made.
+status_t MapOntoPalette(GdkPixbuf* picture, OpaqueColour background, MappedIcon* icon);

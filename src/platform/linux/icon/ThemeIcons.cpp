@@ -22,6 +22,7 @@
 #include "platform/linux/icon/Emblems.h"
 #include "platform/linux/icon/FileManagerTheme.h"
 #include "platform/linux/icon/SvgDrawing.h"
+#include "platform/linux/icon/ViewBackground.h"
 
 namespace {
 
@@ -35,6 +36,8 @@ struct ThemeState {
     // The SVG icons (their bytes' SHA-256 and the size drawn) whose drawing ran out of its
     // time: the same bytes would again, so each costs that time once a run, not once an entry.
     std::unordered_set<std::string> drawn_too_long;
+    // The colour of the file manager's view, once read.
+    std::optional<OpaqueColour> background;
 };
 
 ThemeState& State()
@@ -288,6 +291,29 @@ status_t CheckFileManagerIconTheme()
     return B_OK;
 }
 
+status_t CheckFileManagerViewBackground()
+{
+    ThemeState& state = State();
+    if (state.background)
+        return B_OK;
+    // The colour is kept: it must be the chosen file manager's, not a stand-in's.
+    if (const status_t chosen = CheckUsersFileManager(); chosen != B_OK)
+        return chosen;
+    const FileManager manager = UsersFileManager();
+    OpaqueColour background;
+    if (const status_t read = ReadViewBackground(Files(), manager,
+                                                 DesktopViewBackgroundSources(manager), &background);
+        read != B_OK)
+        return read;
+    state.background = background;
+    return B_OK;
+}
+
+OpaqueColour FileManagerViewBackground()
+{
+    return State().background.value_or(OpaqueColour{});
+}
+
 GtkIconTheme* FileManagerIconTheme()
 {
     CheckFileManagerIconTheme();
@@ -337,8 +363,10 @@ void UseIconTheme(const std::vector<std::string>& search_path, const std::string
     state.drawn_too_long.clear();
     state.theme.reset();
     state.caches.ThemeMadeAnew();
+    state.background.reset();
     if (search_path.empty())
         return;
+    state.background = OpaqueColour{};
     state.name = theme_name;
     state.theme = NewTheme(&search_path, theme_name);
 }

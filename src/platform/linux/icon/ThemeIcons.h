@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/Palette.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/IconKind.h"
 #include "platform/linux/icon/MappedIcon.h"
@@ -30,6 +31,14 @@ GtkIconTheme* FileManagerIconTheme();
 // manager's settings (FileManagerIconThemeName): the status of a failed read of them, the
 // theme not made, where the file manager would quietly take another theme.
 status_t CheckFileManagerIconTheme();
+
+// Reads the colour of the user's file manager's view (ReadViewBackground, this desktop's
+// sources) for the file manager chosen (CheckUsersFileManager) where it is not read yet:
+// the status of the choice or of a read that fails, and it is read again at the next call.
+status_t CheckFileManagerViewBackground();
+
+// The colour CheckFileManagerViewBackground read (or the test's); white while none is.
+OpaqueColour FileManagerViewBackground();
 
 // Sets `*info` to what `theme` (FileManagerIconTheme's, or the test's) has for GIO's icon
 // `names`, or for the one icon `name`, at `size` px forced; to null where it has nothing.

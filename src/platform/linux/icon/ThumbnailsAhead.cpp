@@ -27,6 +27,7 @@
 #include "platform/linux/icon/EntryQuery.h"
 #include "platform/linux/icon/ImageBounds.h"
 #include "platform/linux/icon/PaletteIcon.h"
+#include "platform/linux/icon/ThemeIcons.h"
 #include "platform/linux/icon/ThumbnailCacheWatch.h"
 
 namespace {
@@ -311,7 +312,9 @@ struct ThumbnailsAhead::Pool {
           window(ahead),
           worth_ahead(cores >= kManyCores ? kWorthAhead : kWorthAheadOnFewCores),
           profile(users),
-          preference(ThumbnailPreference()),
+          shown_as{ThumbnailPreference(), CheckFileManagerViewBackground() == B_OK
+                                              ? std::optional(FileManagerViewBackground())
+                                              : std::nullopt},
           files(in_use)
     {
     }
@@ -337,7 +340,8 @@ struct ThumbnailsAhead::Pool {
     const std::size_t window;
     const off_t worth_ahead;  // the smallest file handed to a worker
     const FileManagerProfile& profile;
-    const std::string preference;
+    // The preference, and the view's colour once read (else nothing is mapped ahead).
+    const ShownAs shown_as;
     FileSystem& files;  // the one in use as the pool began, which the workers read through
     std::vector<Slot> slots = std::vector<Slot>(window);
     // The path of the i-th entry worth making ahead at given[i % window], for those before
@@ -390,7 +394,7 @@ void ThumbnailsAhead::Pool::Work()
         const std::uint64_t changes = cache_changes;  // before the query
         held.unlock();
         std::unique_ptr<ThumbnailMadeAhead> made =
-            MakeThumbnailAhead(files, path, profile, preference, remote, stopped);
+            MakeThumbnailAhead(files, path, profile, shown_as, remote, stopped);
         if (made)
             made->cache_changes = changes;
         held.lock();
@@ -514,7 +518,7 @@ ThumbnailsAhead::~ThumbnailsAhead()
 std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(FileSystem& in_use,
                                                        const std::string& path,
                                                        const FileManagerProfile& profile,
-                                                       const std::string& preference,
+                                                       const ShownAs& shown_as,
                                                        RemoteAnswer& remote,
                                                        const std::atomic<bool>& stopped)
 {
@@ -524,23 +528,23 @@ std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(FileSystem& in_use,
     if (files.Lstat(path.c_str(), &made->entry) != 0 || S_ISLNK(made->entry.st_mode) ||
         stopped.load(std::memory_order_relaxed))
         return nullptr;
-    made->one_query = OneQuery(made->entry, preference);
+    made->one_query = OneQuery(made->entry, shown_as.preference);
     const GObjectPtr<GFile> file(g_file_new_for_path(path.c_str()));
     if (EntryInfo(file.get(), profile, made->one_query, &made->entry_info) != B_OK)
         return nullptr;
     Shown shown;
     GObjectPtr<GFileInfo> info;
     if (ShownEntry(files, path.c_str(), made->entry, profile, &shown) != B_OK ||
-        ThumbnailSource(shown, {profile, preference, remote}, &info,
+        ThumbnailSource(shown, {profile, shown_as.preference, remote}, &info,
                         made->one_query ? made->entry_info.get() : nullptr) != B_OK ||
         !info)
         return made;
     GObjectPtr<GdkPixbuf> thumbnail;
     if (MadeThumbnail(files, shown, profile, info.get(), &thumbnail) != B_OK)
         return made;
-    if (thumbnail && NothingDrawnOver(profile, shown.emblems)) {
+    if (thumbnail && shown_as.background && NothingDrawnOver(profile, shown.emblems)) {
         MappedIcon icon;
-        if (MapOntoPalette(thumbnail.get(), &icon) == B_OK)
+        if (MapOntoPalette(thumbnail.get(), *shown_as.background, &icon) == B_OK)
             made->mapped = icon;
     }
     made->thumbnail = std::move(thumbnail);

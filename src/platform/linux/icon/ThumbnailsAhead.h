@@ -16,6 +16,7 @@
 #include "platform/Message.h"
 #include "platform/linux/FileSystem.h"
 #include "platform/linux/GObjectPtr.h"
+#include "platform/linux/Palette.h"
 #include "platform/linux/icon/FileManagers.h"
 #include "platform/linux/icon/MappedIcon.h"
 #include "platform/linux/icon/ShownThumbnail.h"
@@ -53,8 +54,15 @@ struct ThumbnailMadeAhead {
     std::optional<MappedIcon> mapped;
 };
 
+// How a worker's thumbnails are shown: as `preference` says (ThumbnailPreference), mapped
+// over the view's `background` (none: not mapped, left to the loop's thread).
+struct ShownAs {
+    std::string preference;
+    std::optional<OpaqueColour> background;
+};
+
 // What a worker makes for the entry at `path` (absolute) for `profile`'s file manager, with
-// thumbnails shown as `preference` says (ThumbnailPreference) and `remote` the thread's last
+// thumbnails shown as `shown_as` says and `remote` the thread's last
 // remote answer: GIO's answer for the entry (EntryInfo, asked as OneQuery says) and the
 // thumbnail MadeThumbnail makes and what it was made from, every file read through
 // `files`, never written, and reads failing once `stopped` is set. Null for a link and
@@ -65,7 +73,7 @@ struct ThumbnailMadeAhead {
 std::unique_ptr<ThumbnailMadeAhead> MakeThumbnailAhead(FileSystem& files,
                                                        const std::string& path,
                                                        const FileManagerProfile& profile,
-                                                       const std::string& preference,
+                                                       const ShownAs& shown_as,
                                                        RemoteAnswer& remote,
                                                        const std::atomic<bool>& stopped);
 

@@ -96,7 +96,7 @@ status_t MapDolphinThumbnail(FileSystem& files, GdkPixbuf* thumbnail, const Embl
         if (picture)
             DrawThumbnailEmblem(framed.get(), drawn, picture.get());
     }
-    return MapOntoPalette(framed.get(), icon);
+    return MapOntoPalette(framed.get(), FileManagerViewBackground(), icon);
 }
 
 // `thumbnail` as Cinnamon's file manager draws it, with a link's emblems placed from where
@@ -110,7 +110,7 @@ status_t MapNemoThumbnail(GdkPixbuf* thumbnail, const Emblems& emblems, MappedIc
             DrawEmblems(FileManagerIconTheme(), emblems, kNemoIconPlace, framed.get());
         drawn != B_OK)
         return drawn;
-    return MapOntoPalette(framed.get(), icon);
+    return MapOntoPalette(framed.get(), FileManagerViewBackground(), icon);
 }
 
 // Whether a picture file named by path cannot be drawn for the reason given, as KDE's file
@@ -326,6 +326,8 @@ status_t BNodeInfo::GetTrackerIcon(const entry_ref* ref, BBitmap* icon, icon_siz
         return chosen;
     if (const status_t theme = CheckFileManagerIconTheme(); theme != B_OK)
         return theme;
+    if (const status_t view = CheckFileManagerViewBackground(); view != B_OK)
+        return view;
     MappedIcon mapped;
     bool public_picture = false;
     if (const status_t picked = EntryIcon(files, path.Path(), entry, UsersProfile(), ahead.get(),
