@@ -13,12 +13,10 @@ environment is a scratch home as in bench/same_output.py.
 """
 import os
 import resource
-import shutil
 import subprocess
 import sys
-import tempfile
 
-from scratch_home import name_folder_opener, name_icon_theme, scratch_environment
+from scratch_home import scratch_batch
 
 
 def make_pictures(root, count):
@@ -49,13 +47,7 @@ def main():
     kib = int(sys.argv[2]) if len(sys.argv) > 2 else 150000
     batches = int(sys.argv[3]) if len(sys.argv) > 3 else 10
     count = int(sys.argv[4]) if len(sys.argv) > 4 else 100
-    scratch = tempfile.mkdtemp(prefix="quessel-limit-")
-    try:
-        root = os.path.join(scratch, "entries")
-        os.makedirs(root)
-        env = scratch_environment(os.path.join(scratch, "home"))
-        name_icon_theme(env, "Adwaita")
-        name_folder_opener(env, "org.gnome.Nautilus.desktop")
+    with scratch_batch("quessel-limit-") as (root, env):
         entries = make_pictures(root, count)
         plain_env = dict(env, QUESSEL_THUMBNAIL_THREADS="0")
         subprocess.run([program, *entries], env=plain_env, cwd=root, stdout=subprocess.DEVNULL,
@@ -74,8 +66,6 @@ def main():
             differed += point_files(entries) != expected
         print(f"{batches} batches of {count} pictures at ulimit -v {kib}, "
               f"{len(os.sched_getaffinity(0))} cores: {crashed} crashed, {differed} differed")
-    finally:
-        shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":

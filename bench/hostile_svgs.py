@@ -14,14 +14,12 @@ XDG folders and HOME point at scratch ones, the theme is the system's Adwaita an
 manager drawn for is Nautilus (as bench/same_output.py).
 """
 import os
-import shutil
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
-from scratch_home import name_folder_opener, name_icon_theme, scratch_environment
+from scratch_home import name_icon_theme, scratch_batch
 
 
 def svg_bomb():
@@ -65,13 +63,7 @@ def main():
     program = os.path.abspath(sys.argv[1])
     count = int(sys.argv[2]) if len(sys.argv) > 2 else 10
     runs = int(sys.argv[3]) if len(sys.argv) > 3 else 3
-    scratch = tempfile.mkdtemp(prefix="quessel-svgs-")
-    try:
-        root = os.path.join(scratch, "entries")
-        os.makedirs(root)
-        env = scratch_environment(os.path.join(scratch, "home"))
-        name_icon_theme(env, "Adwaita")
-        name_folder_opener(env, "org.gnome.Nautilus.desktop")
+    with scratch_batch("quessel-svgs-") as (root, env):
         entries = [f"bomb{i}.svg" for i in range(count)]
         for name in entries:
             with open(os.path.join(root, name), "w", encoding="ascii") as f:
@@ -90,8 +82,6 @@ def main():
         hostile_theme(env)
         report(f"{count} text files under a theme whose text icon is hostile",
                [timed_run(program, texts, env, root) for _ in range(runs)])
-    finally:
-        shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":

@@ -4,7 +4,10 @@ The environment of this process without a display, with HOME and the XDG folders
 scratch folder, the system's data folders only and the C locale, so that nothing of the
 user's own settings, cache or icon themes changes what is measured.
 """
+import contextlib
 import os
+import shutil
+import tempfile
 
 
 def scratch_environment(home):
@@ -38,3 +41,20 @@ def name_folder_opener(env, desktop_id):
     os.makedirs(env["XDG_CONFIG_HOME"], exist_ok=True)
     with open(os.path.join(env["XDG_CONFIG_HOME"], "mimeapps.list"), "w", encoding="ascii") as f:
         f.write(f"[Default Applications]\ninode/directory={desktop_id}\n")
+
+
+@contextlib.contextmanager
+def scratch_batch(prefix):
+    """A scratch folder of `prefix` for a batch's entries and the environment of a user of
+    Nautilus under Adwaita with a scratch home: (the entries' folder, the environment).
+    Both are removed afterwards."""
+    scratch = tempfile.mkdtemp(prefix=prefix)
+    try:
+        root = os.path.join(scratch, "entries")
+        os.makedirs(root)
+        env = scratch_environment(os.path.join(scratch, "home"))
+        name_icon_theme(env, "Adwaita")
+        name_folder_opener(env, "org.gnome.Nautilus.desktop")
+        yield root, env
+    finally:
+        shutil.rmtree(scratch)

@@ -15,14 +15,12 @@ environment is a scratch home as in bench/same_output.py.
 """
 import argparse
 import os
-import shutil
 import signal
 import subprocess
-import tempfile
 import time
 
 from hostile_svgs import svg_bomb
-from scratch_home import name_folder_opener, name_icon_theme, scratch_environment
+from scratch_home import scratch_batch
 
 MARKER = b"; an earlier point file\n"
 
@@ -123,13 +121,7 @@ def main():
     parser.add_argument("--kills", type=int, default=10)
     args = parser.parse_args()
     program = os.path.abspath(args.program)
-    scratch = tempfile.mkdtemp(prefix="quessel-svg-kills-")
-    try:
-        root = os.path.join(scratch, "entries")
-        os.makedirs(root)
-        env = scratch_environment(os.path.join(scratch, "home"))
-        name_icon_theme(env, "Adwaita")
-        name_folder_opener(env, "org.gnome.Nautilus.desktop")
+    with scratch_batch("quessel-svg-kills-") as (root, env):
         entries = [f"slow{i}.svg" for i in range(args.svgs)]
         for i, name in enumerate(entries):
             with open(os.path.join(root, name), "w", encoding="ascii") as f:
@@ -141,8 +133,6 @@ def main():
         print(f"{args.kills} kills of quessel with {drawing} helpers drawing: {strays} helpers "
               f"left 1 s later")
         return 1 if other or strays else 0
-    finally:
-        shutil.rmtree(scratch)
 
 
 if __name__ == "__main__":
