@@ -532,6 +532,6 @@ TEST(EntryTypes, TypedAsGioTypesThemWithoutItsOpen)
     g_file_info_set_size(typed.get(), 10);
     const std::string pipe = dir / "pipe";
     EXPECT_TRUE(EndsWithin(10, pipe, [&] {
-        EXPECT_EQ(TypeAsGioDoes(Files(), pipe.c_str(), typed.get(), true), B_BAD_TYPE);
+        EXPECT_EQ(TypeAsGioDoes(Files(), pipe.c_str(), typed.get()), B_BAD_TYPE);
     }));
 }

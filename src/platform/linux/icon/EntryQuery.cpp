@@ -53,7 +53,7 @@ status_t FirstBytes(FileSystem& files, const char* path, std::string* bytes)
 
 }  // namespace
 
-status_t TypeAsGioDoes(FileSystem& files, const char* path, GFileInfo* info, bool icons)
+status_t TypeAsGioDoes(FileSystem& files, const char* path, GFileInfo* info)
 {
     const char* fast = g_file_info_get_attribute_string(info, G_FILE_ATTRIBUTE_STANDARD_FAST_CONTENT_TYPE);
     GChars type(g_strdup(fast != nullptr ? fast : "application/octet-stream"));
@@ -71,31 +71,11 @@ status_t TypeAsGioDoes(FileSystem& files, const char* path, GFileInfo* info, boo
         }
     }
     g_file_info_set_content_type(info, type.get());
-    if (icons) {
-        const GObjectPtr<GIcon> icon(g_content_type_get_icon(type.get()));
-        const GObjectPtr<GIcon> symbolic(g_content_type_get_symbolic_icon(type.get()));
-        g_file_info_set_icon(info, icon.get());
-        g_file_info_set_symbolic_icon(info, symbolic.get());
-    }
+    const GObjectPtr<GIcon> icon(g_content_type_get_icon(type.get()));
+    const GObjectPtr<GIcon> symbolic(g_content_type_get_symbolic_icon(type.get()));
+    g_file_info_set_icon(info, icon.get());
+    g_file_info_set_symbolic_icon(info, symbolic.get());
     return B_OK;
-}
-
-status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info)
-{
-    // GIO reads nothing of an empty file, which it takes for plain text.
-    if (g_file_info_get_file_type(info) != G_FILE_TYPE_REGULAR || g_file_info_get_size(info) == 0)
-        return B_OK;
-    const GChars name(g_path_get_basename(path));
-    gboolean uncertain = FALSE;
-    const GChars by_name(g_content_type_guess(name.get(), nullptr, 0, &uncertain));
-    if (!uncertain)
-        return B_OK;
-    std::string bytes;
-    if (const status_t read = FirstBytes(files, path, &bytes); read != B_OK)
-        return read;
-    const GChars sniffed(g_content_type_guess(
-        name.get(), reinterpret_cast<const guchar*>(bytes.data()), bytes.size(), nullptr));
-    return g_strcmp0(sniffed.get(), g_file_info_get_content_type(info)) == 0 ? B_OK : B_IO_ERROR;
 }
 
 status_t CheckSameKind(const struct stat& entry, GFileInfo* info)

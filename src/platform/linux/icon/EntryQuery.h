@@ -27,21 +27,14 @@ status_t EntryInfo(GFile* file, const FileManagerProfile& profile, bool thumbnai
                    GObjectPtr<GFileInfo>* info);
 
 // Sets the content type of the file `info` tells of (an answer for `path` with its file
-// type, size and fast content type) as GIO types it, and, with `icons`, the icon and the
-// symbolic icon GIO derives from that type, without GIO's blocking open of the file: a
+// type, size and fast content type) as GIO types it, and the icon and the symbolic icon
+// GIO derives from that type, without GIO's blocking open of the file: a
 // non-empty regular file whose name does not tell its type is typed by its first bytes,
 // read through `files` without blocking (GIO opens it to read them, and would wait for
 // good on a FIFO renamed over it since its stat); an empty one is plain text; any other
 // file keeps its fast type. A failed read is its status, B_BAD_TYPE for what is no
 // regular file any more.
-status_t TypeAsGioDoes(FileSystem& files, const char* path, GFileInfo* info, bool icons);
-
-// B_OK where GIO's content type in `info` (EntryInfo's answer for the entry at `path`)
-// stands. Where the name alone does not tell a non-empty regular file's type, GIO reads
-// its first bytes, and takes a failed open or read for a file to be typed by its name,
-// without a word: so the same bytes are read again through `files` and typed as GIO types
-// them; a type that differs is B_IO_ERROR, a failed read its status.
-status_t CheckSniffedType(FileSystem& files, const char* path, GFileInfo* info);
+status_t TypeAsGioDoes(FileSystem& files, const char* path, GFileInfo* info);
 
 // B_OK where GIO's file type in `info` (EntryInfo's answer) is the kind of file the entry's
 // own lstat `entry` found (for an entry that is no link, which GIO follows): a FIFO renamed

@@ -77,7 +77,7 @@ status_t Queried(GFile* file, const char* attributes, GFileQueryInfoFlags flags,
             return queried;
         return g_file_info_get_file_type(info->get()) == G_FILE_TYPE_DIRECTORY ? B_OK : B_IO_ERROR;
     }
-    return TypeAsGioDoes(Files(), path.get(), info->get(), true);
+    return TypeAsGioDoes(Files(), path.get(), info->get());
 }
 
 status_t ShownEntry(FileSystem& files, const char* path, const struct stat& entry,

@@ -250,8 +250,6 @@ status_t EntryIcon(FileSystem& files, const char* path, const struct stat& entry
     }
     if (const status_t same = CheckSameKind(entry, info.get()); same != B_OK)
         return same;
-    if (const status_t typed = CheckSniffedType(files, path, info.get()); typed != B_OK)
-        return typed;
     CustomIcon custom;
     if (const status_t read = CustomIconOf(files, info.get(), profile, &custom); read != B_OK)
         return read;
